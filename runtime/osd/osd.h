@@ -20,11 +20,16 @@ constexpr std::int16_t KindList = 6;       // list chooser
 constexpr std::int16_t KindInput = 7;      // input window
 constexpr int FormSlotCount = 8;
 
+// What the close of a list chooser or an input window hands the choice (NumberBuffer and
+// TextBuffer) to. False keeps the window: the handler has shown its kind again.
+using TChoiceClosed = bool (*)(std::int16_t kind);
+
 struct TFormSlot {
-    TForm* Form = nullptr;      // none until created; cleared when a dialog closes
-    std::int16_t Countdown = 0; // 100 ms ticks left before the window closes
-    std::uint8_t Hold = 0;      // 1: neither counts down nor closes nor fades
-    std::int32_t Color = 0;     // text colour, kept in the window's config.ini section
+    TForm* Form = nullptr;          // none until created; cleared when a dialog closes
+    std::int16_t Countdown = 0;     // 100 ms ticks left before the window closes
+    std::uint8_t Hold = 0;          // 1: neither counts down nor closes nor fades
+    std::int32_t Color = 0;         // text colour, kept in the window's config.ini section
+    TChoiceClosed Closed = nullptr; // set by the list's or input's last showing
 };
 
 // Creates the kind's window on first use, gives it display time and transparency; shows a new
@@ -41,9 +46,10 @@ void OsdTick(TForm* form);
 void OsdShowText(const std::string& text, const std::string& picture);
 void OsdShowClock(bool toggle);
 void OsdShowBar(const std::string& text, std::int32_t value, const std::string& picture);
-void OsdShowList(const TStringList& list);
+// closed: told when the window closes; none for a window nobody waits on.
+void OsdShowList(const TStringList& list, TChoiceClosed closed = nullptr);
 // mode 0: time of day, 1: number.
-void OsdShowInput(std::int16_t mode);
+void OsdShowInput(std::int16_t mode, TChoiceClosed closed = nullptr);
 
 // Seconds below one day as a time of day in the system's long time format.
 std::string SecondsToTimeText(std::int32_t seconds);

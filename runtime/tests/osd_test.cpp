@@ -1,6 +1,7 @@
 // Tests of the on-screen window manager: creation, display time, fading, closing, hand-back.
 #include "osd.h"
 
+#include "choice_windows.h"
 #include "command_executor.h"
 
 #include "dialog_forms.h"
@@ -281,7 +282,7 @@ TEST_F(OsdTest, AListLeftAloneClosesAfterTwentySecondsWithoutAResult) {
     Runtime.PendingList = 1;
     Runtime.ListKind = 0;
     Runtime.PendingFunc = 4;
-    OsdShowList(Lines({"Alpha", "Beta", "Gamma"}));
+    ShowChoiceList(Lines({"Alpha", "Beta", "Gamma"}));
     ASSERT_NE(FList, nullptr);
     EXPECT_TRUE(FList->Visible);
     EXPECT_EQ(Runtime.RcMode, 2);
@@ -302,7 +303,7 @@ TEST_F(OsdTest, AListLeftAloneClosesAfterTwentySecondsWithoutAResult) {
 TEST_F(OsdTest, AnInputLeftAloneClosesAfterTwentySecondsWithoutAResult) {
     Runtime.RcMode = 0;
     Runtime.PendingInput = 1;
-    OsdShowInput(1);
+    ShowChoiceInput(1);
     ASSERT_NE(FInput, nullptr);
     EXPECT_EQ(FInput->InputMode, 1);
     EXPECT_EQ(Runtime.RcMode, 3);
@@ -316,15 +317,15 @@ TEST_F(OsdTest, AnInputLeftAloneClosesAfterTwentySecondsWithoutAResult) {
 
 TEST_F(OsdTest, AListReplacingOneOnScreenKeepsTheModeFromBefore) {
     Runtime.RcMode = 1;
-    OsdShowList(Lines({"a"}));
-    OsdShowList(Lines({"b", "c"}));
+    ShowChoiceList(Lines({"a"}));
+    ShowChoiceList(Lines({"b", "c"}));
     EXPECT_EQ(Runtime.SavedRcMode, 1);
     Ticks(DisplayTime * 10 + 1);
     EXPECT_FALSE(FList->Visible);
     EXPECT_EQ(Runtime.RcMode, 1);
 
-    OsdShowInput(0);
-    OsdShowInput(1);
+    ShowChoiceInput(0);
+    ShowChoiceInput(1);
     EXPECT_EQ(Runtime.SavedRcMode, 1);
 }
 
@@ -332,7 +333,7 @@ TEST_F(OsdTest, AFunctionListChoiceIsReplayedNotResumed) {
     Runtime.RcMode = 1;
     Runtime.PendingList = 1;
     Runtime.ReplayRequest = 1;
-    OsdShowList(Lines({"first line", "second line"}));
+    ShowChoiceList(Lines({"first line", "second line"}));
     FList->lBox->ItemIndex = 1;
     toolkitsim::PressKey(*FList, VK_RETURN);
     EXPECT_EQ(Runtime.NumberBuffer, 1.0f);
@@ -352,7 +353,7 @@ TEST_F(OsdTest, EscapeAndDoubleClickCloseTheListWithoutAResult) {
         Runtime.RcMode = 1;
         Runtime.PendingList = 1;
         Runtime.ReplayRequest = 1;
-        OsdShowList(Lines({"a", "b"}));
+        ShowChoiceList(Lines({"a", "b"}));
         if (way == 0)
             toolkitsim::PressKey(*FList, VK_ESCAPE);
         else
@@ -370,7 +371,7 @@ TEST_F(OsdTest, EscapeAndDoubleClickCloseTheListWithoutAResult) {
 TEST_F(OsdTest, AChoiceWithNothingSuspendedClearsTheBuffers) {
     Runtime.RcMode = 1;
     Runtime.PendingList = 1;
-    OsdShowList(Lines({"only"}));
+    ShowChoiceList(Lines({"only"}));
     toolkitsim::PressKey(*FList, VK_RETURN);
     EXPECT_STREQ(Runtime.TextBuffer, "only");
     Ticks(1);
@@ -395,7 +396,7 @@ TEST_F(OsdTest, AnEmptyListShowsANoticeAndGivesTheRemoteItsModeBack) {
     PutFile(Prog("LANG\\Rus.ini"), "[Msg]\r\nmsg_noitems=Nothing here\r\n");
     Runtime.language = "Rus";
     Runtime.RcMode = 1;
-    OsdShowList(TStringList());
+    ShowChoiceList(TStringList());
     ASSERT_NE(FList, nullptr);
     EXPECT_FALSE(FList->Visible);
     ASSERT_NE(FInfo, nullptr);
