@@ -8,13 +8,8 @@
 
 TFBar* FBar = nullptr;
 
-TFBar::TFBar(TComponent* owner) : TOsdWindow(owner, KindBar) {
-    Name = "FBar";
-    SetUpWindow(47, "Arial");
-    ClientWidth = 301;
-    ClientHeight = 86;
-    Constraints.MinHeight = 12;
-    Constraints.MaxHeight = 150;
+TFBar::TFBar(TComponent* owner) : TOsdWindow(owner, KindBar), global_(FBar, this) {
+    SetUpPictureWindow("FBar", 47);
 
     panImage = new TPanel(this);
     panImage->Name = "panImage";
@@ -47,11 +42,6 @@ TFBar::TFBar(TComponent* owner) : TOsdWindow(owner, KindBar) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
 
-TFBar::~TFBar() {
-    if (FBar == this)
-        FBar = nullptr;
-}
-
 void TFBar::FormCreate(TObject*) {
     NeedRegion = true;
     RgnCombined = RgnPicture = RgnText = RgnGauge = nullptr;
@@ -61,8 +51,6 @@ void TFBar::FormCreate(TObject*) {
 void TFBar::FormDestroy(TObject*) {
     FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnPicture, RgnText,
                      RgnGauge);
-    if (FBar == this)
-        FBar = nullptr;
 }
 
 void TFBar::ShowBar(const std::string& picture, const std::string& text, std::int32_t& value) {

@@ -6,25 +6,11 @@
 
 TFInfo* FInfo = nullptr;
 
-TFInfo::TFInfo(TComponent* owner) : TOsdWindow(owner, KindInfo) {
-    Name = "FInfo";
-    SetUpWindow(80, "Arial");
-    ClientWidth = 301;
-    ClientHeight = 86;
-    Constraints.MinHeight = 12;
-    Constraints.MaxHeight = 150;
-
-    imMsgpict = NewPicture(this, alLeft);
-    imMsgpict->Width = 89;
-    lblMsgtext = NewText(this);
-    WirePictureAndText(imMsgpict, lblMsgtext);
+TFInfo::TFInfo(TComponent* owner) : TOsdWindow(owner, KindInfo), global_(FInfo, this) {
+    SetUpPictureWindow("FInfo", 80);
+    NewPictureBesideText(imMsgpict, lblMsgtext);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
-}
-
-TFInfo::~TFInfo() {
-    if (FInfo == this)
-        FInfo = nullptr;
 }
 
 void TFInfo::FormCreate(TObject*) {
@@ -36,8 +22,6 @@ void TFInfo::FormDestroy(TObject*) {
     HRGN none = nullptr;
     FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnPicture, RgnText,
                      none);
-    if (FInfo == this)
-        FInfo = nullptr;
 }
 
 void TFInfo::ShowInfo(const std::string& picture, const std::string& text) {

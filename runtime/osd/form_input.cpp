@@ -16,7 +16,7 @@ constexpr char NumberSample[] = "\xB9: 0000";
 
 } // namespace
 
-TFInput::TFInput(TComponent* owner) : TOsdWindow(owner, KindInput) {
+TFInput::TFInput(TComponent* owner) : TOsdWindow(owner, KindInput), global_(FInput, this) {
     Name = "FInput";
     SetUpWindow(56, "Courier New");
     Constraints.MinHeight = 12;
@@ -48,11 +48,6 @@ TFInput::TFInput(TComponent* owner) : TOsdWindow(owner, KindInput) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
 
-TFInput::~TFInput() {
-    if (FInput == this)
-        FInput = nullptr;
-}
-
 void TFInput::FormCreate(TObject*) {
     for (char c = '0'; c <= '9'; ++c)
         TimeChars.insert(c);
@@ -62,8 +57,6 @@ void TFInput::FormCreate(TObject*) {
 void TFInput::FormDestroy(TObject*) {
     HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
     FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region, none1, none2, none3);
-    if (FInput == this)
-        FInput = nullptr;
 }
 
 void TFInput::FormShow(TObject*) {

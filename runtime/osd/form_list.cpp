@@ -19,7 +19,7 @@ void EndChoice(TFList* list) {
 
 } // namespace
 
-TFList::TFList(TComponent* owner) : TForm(owner) {
+TFList::TFList(TComponent* owner) : TForm(owner), global_(FList, this) {
     Name = "FList";
     BorderStyle = bsNone;
     FormStyle = fsStayOnTop;
@@ -56,11 +56,6 @@ TFList::TFList(TComponent* owner) : TForm(owner) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
 
-TFList::~TFList() {
-    if (FList == this)
-        FList = nullptr;
-}
-
 void TFList::FormCreate(TObject*) {
     NeedRegion = true;
     Region = nullptr;
@@ -69,8 +64,6 @@ void TFList::FormCreate(TObject*) {
 void TFList::FormDestroy(TObject*) {
     HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
     FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region, none1, none2, none3);
-    if (FList == this)
-        FList = nullptr;
 }
 
 void TFList::ShowList(const TStringList& list) {

@@ -7,25 +7,11 @@
 TFTime* FTime = nullptr;
 std::int32_t LastTextWidth = 0;
 
-TFTime::TFTime(TComponent* owner) : TOsdWindow(owner, KindTime) {
-    Name = "FTime";
-    SetUpWindow(80, "Arial");
-    ClientWidth = 301;
-    ClientHeight = 86;
-    Constraints.MinHeight = 12;
-    Constraints.MaxHeight = 150;
-
-    imMsgpict = NewPicture(this, alLeft);
-    imMsgpict->Width = 89;
-    lblMsgtext = NewText(this);
-    WirePictureAndText(imMsgpict, lblMsgtext);
+TFTime::TFTime(TComponent* owner) : TOsdWindow(owner, KindTime), global_(FTime, this) {
+    SetUpPictureWindow("FTime", 80);
+    NewPictureBesideText(imMsgpict, lblMsgtext);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
-}
-
-TFTime::~TFTime() {
-    if (FTime == this)
-        FTime = nullptr;
 }
 
 void TFTime::FormCreate(TObject*) {
@@ -37,8 +23,6 @@ void TFTime::FormCreate(TObject*) {
 void TFTime::FormDestroy(TObject*) {
     HRGN none = nullptr;
     FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnDisc, RgnText, none);
-    if (FTime == this)
-        FTime = nullptr;
 }
 
 void TFTime::ShowTime(const std::string& picture, const std::string& text) {

@@ -68,6 +68,15 @@ void TOsdWindow::SetUpWindow(int fontHeight, const char* fontName) {
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 }
 
+void TOsdWindow::SetUpPictureWindow(const char* name, int fontHeight) {
+    Name = name;
+    SetUpWindow(fontHeight, "Arial");
+    ClientWidth = 301;
+    ClientHeight = 86;
+    Constraints.MinHeight = 12;
+    Constraints.MaxHeight = 150;
+}
+
 void TOsdWindow::WireMouse(TControl* control) {
     auto down = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         FormMouseDown(s, b, sh, x, y);
@@ -111,6 +120,13 @@ void TOsdWindow::WirePictureAndText(TImage* picture, TLabel* text) {
     auto dblClick = [this](TObject* s) { lblMsgtextDblClick(s); };
     text->OnDblClick = dblClick;
     picture->OnDblClick = dblClick;
+}
+
+void TOsdWindow::NewPictureBesideText(TImage*& picture, TLabel*& text) {
+    picture = NewPicture(this, alLeft);
+    picture->Width = 89;
+    text = NewText(this);
+    WirePictureAndText(picture, text);
 }
 
 void TOsdWindow::ApplyColours() {

@@ -29,6 +29,24 @@ int CornerRoom(int height);
 // refused stays with the caller.
 void InstallRegion(HWND window, HRGN& region);
 
+// The global a window is reached through (FInfo, FList, ...), as a member of that window: the
+// global is cleared when the window it points at goes.
+template <class TWindow>
+class TWindowGlobal {
+public:
+    TWindowGlobal(TWindow*& global, TWindow* window) : global_(global), window_(window) {}
+    TWindowGlobal(const TWindowGlobal&) = delete;
+    TWindowGlobal& operator=(const TWindowGlobal&) = delete;
+    ~TWindowGlobal() {
+        if (global_ == window_)
+            global_ = nullptr;
+    }
+
+private:
+    TWindow*& global_;
+    TWindow* window_;
+};
+
 class TOsdWindow : public TForm {
 public:
     TOsdWindow(TComponent* owner, std::int16_t kind);
@@ -48,6 +66,8 @@ public:
 protected:
     // The borderless, stay-on-top, translucent look the family shares.
     void SetUpWindow(int fontHeight, const char* fontName);
+    // The look and the first size of the info, bar and clock windows.
+    void SetUpPictureWindow(const char* name, int fontHeight);
     // Wires the mouse handlers to the window and to one of its controls.
     void WireMouse(TControl* control);
     // The picture and the text beside it that the info, bar and clock windows show; both drag
@@ -55,6 +75,8 @@ protected:
     TImage* NewPicture(TWinControl* parent, TAlign align);
     TLabel* NewText(TWinControl* parent);
     void WirePictureAndText(TImage* picture, TLabel* text);
+    // The info and clock windows' picture on the left and the text beside it.
+    void NewPictureBesideText(TImage*& picture, TLabel*& text);
     // Background black and drawn transparent with Infobackground, else the text's complement.
     void ApplyColours();
     // Called for every drag move.
