@@ -11,6 +11,7 @@
 #include "form_list.h"
 #include "form_time.h"
 #include "osd_fixture.h"
+#include "runtime_fixture.h"
 
 #include <win32sim/regions.h>
 
@@ -31,17 +32,6 @@ TStringList Lines(std::initializer_list<const char*> lines) {
 
 class OsdTest : public OsdFixture {};
 
-// Command steps as the command files hold them.
-TCmdStep Step(const std::string& name, int step, int count, int type, const std::string& p1 = "") {
-    TCmdStep s{};
-    SetField(s.Name, name);
-    s.Step = static_cast<std::int16_t>(step);
-    s.StepCount = static_cast<std::int16_t>(count);
-    s.CmdType = static_cast<std::int16_t>(type);
-    SetField(s.Param1, p1);
-    return s;
-}
-
 constexpr int kMode = 11;
 constexpr int kTimer = 13;
 constexpr int kShowRuning = 19;
@@ -61,10 +51,7 @@ protected:
         Runtime.ApplCount = 2;
     }
     void RunCommand(const std::vector<TCmdStep>& steps) {
-        std::string bytes;
-        for (const TCmdStep& s : steps)
-            bytes.append(reinterpret_cast<const char*>(&s), sizeof s);
-        PutFile(Prog("Bin\\defcmdSystem.bin"), bytes);
+        PutFile(Prog("Bin\\defcmdSystem.bin"), Bytes(steps));
         TFuncCacheSlot& f = Runtime.FuncCache[0];
         SetField(f.ApplName, "System");
         SetField(f.Func.CmdName, steps[0].Name);
