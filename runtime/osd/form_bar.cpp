@@ -49,8 +49,8 @@ void TFBar::FormCreate(TObject*) {
 }
 
 void TFBar::FormDestroy(TObject*) {
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnPicture, RgnText,
-                     RgnGauge);
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined,
+                     {&RgnPicture, &RgnText, &RgnGauge});
 }
 
 void TFBar::ShowBar(const std::string& picture, const std::string& text, std::int32_t& value) {
@@ -84,7 +84,7 @@ void TFBar::MakeRegion(bool force) {
     if (force || Runtime.Regions) {
         TransparentColor = false;
         const int W = Width, H = Height;
-        FreeWindowRegion(Handle(), RgnCombined, RgnPicture, RgnText, RgnGauge);
+        FreeWindowRegion(Handle(), RgnCombined, {&RgnPicture, &RgnText, &RgnGauge});
         const int T = Canvas.TextWidth(lblMsgtext->Caption) + H + 1;
         RgnCombined = CreateRectRgn(0, 0, W, H);
         RgnPicture = CreateRectRgn(0, 0, H - 1, H);

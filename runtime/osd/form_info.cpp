@@ -19,9 +19,7 @@ void TFInfo::FormCreate(TObject*) {
 }
 
 void TFInfo::FormDestroy(TObject*) {
-    HRGN none = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnPicture, RgnText,
-                     none);
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, {&RgnPicture, &RgnText});
 }
 
 void TFInfo::ShowInfo(const std::string& picture, const std::string& text) {
@@ -49,8 +47,7 @@ void TFInfo::MakeRegion(bool force) {
     if (force || Runtime.Regions) {
         TransparentColor = false;
         const int W = Width, H = Height;
-        HRGN none = nullptr;
-        FreeWindowRegion(Handle(), RgnCombined, RgnPicture, RgnText, none);
+        FreeWindowRegion(Handle(), RgnCombined, {&RgnPicture, &RgnText});
         RgnCombined = CreateRoundRectRgn(0, 0, W, H, H / 4, H / 4);
         RgnPicture = CreateRoundRectRgn(0, 0, H - 1, H, H / 4, H / 4);
         RgnText = CreateRoundRectRgn(H + 1, 0, W, H, H / 4, H / 4);

@@ -55,8 +55,7 @@ void TFInput::FormCreate(TObject*) {
 }
 
 void TFInput::FormDestroy(TObject*) {
-    HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region, none1, none2, none3);
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region);
 }
 
 void TFInput::FormShow(TObject*) {
@@ -104,8 +103,7 @@ void TFInput::MakeRegion(bool force) {
     if (Runtime.Regions && (!Runtime.Infobackground || force)) {
         TransparentColor = false;
         const int W = Width, H = Height;
-        HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-        FreeWindowRegion(Handle(), Region, none1, none2, none3);
+        FreeWindowRegion(Handle(), Region);
         Region = CreateRoundRectRgn(0, 0, W, H, H / 4, H / 4);
         InstallRegion(Handle(), Region);
         TransparentColor = Runtime.Alpha != 0;

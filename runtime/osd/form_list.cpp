@@ -62,8 +62,7 @@ void TFList::FormCreate(TObject*) {
 }
 
 void TFList::FormDestroy(TObject*) {
-    HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region, none1, none2, none3);
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region);
 }
 
 void TFList::ShowList(const TStringList& list) {
@@ -118,8 +117,7 @@ void TFList::MakeRegion(bool force) {
         TransparentColor = false;
         const int e = lBox->ItemHeight / 2;
         const int W = Width, H = Height;
-        HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-        FreeWindowRegion(Handle(), Region, none1, none2, none3);
+        FreeWindowRegion(Handle(), Region);
         Region = CreateRoundRectRgn(0, 0, lBox->Items.Count() > 10 ? W - 15 : W, H, e, e);
         InstallRegion(Handle(), Region);
         TransparentColor = Runtime.Alpha != 0;

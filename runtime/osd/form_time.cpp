@@ -21,8 +21,7 @@ void TFTime::FormCreate(TObject*) {
 }
 
 void TFTime::FormDestroy(TObject*) {
-    HRGN none = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnDisc, RgnText, none);
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, {&RgnDisc, &RgnText});
 }
 
 void TFTime::ShowTime(const std::string& picture, const std::string& text) {
@@ -55,8 +54,7 @@ void TFTime::MakeRegion(bool force) {
     if (force || Runtime.Regions) {
         AlphaBlendValue = 255;
         const int W = Width, H = Height;
-        HRGN none = nullptr;
-        FreeWindowRegion(Handle(), RgnCombined, RgnDisc, RgnText, none);
+        FreeWindowRegion(Handle(), RgnCombined, {&RgnDisc, &RgnText});
         RgnCombined = CreateRectRgn(0, 0, W, H);
         RgnDisc = CreateEllipticRgn(1, 1, H - 1, H - 1);
         RgnText = CreateRoundRectRgn(H - 1, 1, W - 1, H - 1, H / 4, H / 4);

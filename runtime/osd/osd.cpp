@@ -266,13 +266,13 @@ std::string SecondsToTimeText(std::int32_t seconds) {
     return LongTimeText(h, m, s);
 }
 
-void FreeWindowRegion(HWND window, HRGN& region, HRGN& object1, HRGN& object2, HRGN& object3) {
+void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects) {
     if (region) {
         SetWindowRgn(window, nullptr, TRUE);
         DeleteObject(region);
         region = nullptr;
     }
-    for (HRGN* object : {&object1, &object2, &object3}) {
+    for (HRGN* object : objects) {
         if (*object) {
             DeleteObject(*object);
             *object = nullptr;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Creates the kind's window on first use, gives it display time and transparency; shows a new
@@ -33,4 +34,4 @@ std::string SecondsToTimeText(std::int32_t seconds);
 
 // Removes and deletes the window region, then deletes the other regions; every handle deleted is
 // set to 0.
-void FreeWindowRegion(HWND window, HRGN& region, HRGN& object1, HRGN& object2, HRGN& object3);
+void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects = {});

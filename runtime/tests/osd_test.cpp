@@ -485,7 +485,7 @@ TEST_F(OsdTest, FreeWindowRegionDeletesWhatItIsGivenAndClearsTheHandles) {
     HRGN none = nullptr;
     HRGN c = CreateEllipticRgn(0, 0, 5, 5);
     const std::size_t held = win32sim::HeldGdiObjectCount();
-    FreeWindowRegion(window, installed, a, none, c);
+    FreeWindowRegion(window, installed, {&a, &none, &c});
     EXPECT_EQ(installed, nullptr);
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(c, nullptr);
