@@ -1,7 +1,6 @@
 // The bar window.
 #include "form_bar.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 // The info window.
 #include "form_info.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 TFInfo* FInfo = nullptr;

@@ -1,7 +1,6 @@
 // The input window.
 #include "form_input.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 TFInput* FInput = nullptr;

@@ -1,8 +1,6 @@
 // The list chooser.
 #include "form_list.h"
 
-#include "language.h"
-#include "osd.h"
 #include "runtime_state.h"
 
 TFList* FList = nullptr;
@@ -67,7 +65,6 @@ void TFList::FormDestroy(TObject*) {
 
 void TFList::ShowList(const TStringList& list) {
     if (list.Text().empty()) {
-        OsdShowText(GetLangText("Msg", "msg_noitems"), "");
         Hide();
         return;
     }

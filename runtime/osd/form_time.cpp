@@ -1,7 +1,6 @@
 // The clock window.
 #include "form_time.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 TFTime* FTime = nullptr;

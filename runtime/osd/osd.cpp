@@ -8,6 +8,7 @@
 #include "form_layout.h"
 #include "form_list.h"
 #include "form_time.h"
+#include "language.h"
 #include "runtime_state.h"
 
 #include <toolkit.h>
@@ -238,6 +239,9 @@ void OsdShowList(const TStringList& list, TChoiceClosed closed) {
         Runtime.FormSlots[KindInfo].Countdown = 0;
     }
     ShowForm(KindList);
+    // An empty list shows a notice instead, and the chooser hides.
+    if (list.Text().empty())
+        OsdShowText(GetLangText("Msg", "msg_noitems"), "");
     FList->ShowList(list);
     BringToFront(FList);
     Runtime.NumberBuffer = -1.0f;
@@ -264,18 +268,4 @@ std::string SecondsToTimeText(std::int32_t seconds) {
     const int m = (seconds - 3600 * h) / 60;
     const int s = seconds - 3600 * h - 60 * m;
     return LongTimeText(h, m, s);
-}
-
-void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects) {
-    if (region) {
-        SetWindowRgn(window, nullptr, TRUE);
-        DeleteObject(region);
-        region = nullptr;
-    }
-    for (HRGN* object : objects) {
-        if (*object) {
-            DeleteObject(*object);
-            *object = nullptr;
-        }
-    }
 }

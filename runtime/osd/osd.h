@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 // Creates the kind's window on first use, gives it display time and transparency; shows a new
@@ -31,7 +30,3 @@ void OsdShowInput(std::int16_t mode, TChoiceClosed closed = nullptr);
 
 // Seconds below one day as a time of day in the system's long time format.
 std::string SecondsToTimeText(std::int32_t seconds);
-
-// Removes and deletes the window region, then deletes the other regions; every handle deleted is
-// set to 0.
-void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects = {});

@@ -2,7 +2,6 @@
 #include "osd_window.h"
 
 #include "form_layout.h"
-#include "osd.h"
 #include "program_folder.h"
 #include "runtime_state.h"
 
@@ -46,6 +45,20 @@ int CornerRoom(int height) {
 void InstallRegion(HWND window, HRGN& region) {
     if (SetWindowRgn(window, region, TRUE))
         region = nullptr;
+}
+
+void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects) {
+    if (region) {
+        SetWindowRgn(window, nullptr, TRUE);
+        DeleteObject(region);
+        region = nullptr;
+    }
+    for (HRGN* object : objects) {
+        if (*object) {
+            DeleteObject(*object);
+            *object = nullptr;
+        }
+    }
 }
 
 TOsdWindow::TOsdWindow(TComponent* owner, std::int16_t kind) : TForm(owner), kind_(kind) {}

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Left of a window of this width, centred on the screen and never past its right edge.
@@ -28,6 +29,9 @@ int CornerRoom(int height);
 // when it is replaced, removed or the window goes, so the handle is cleared; a region the window
 // refused stays with the caller.
 void InstallRegion(HWND window, HRGN& region);
+// Removes and deletes the window region, then deletes the other regions; every handle deleted is
+// set to 0.
+void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects = {});
 
 // The global a window is reached through (FInfo, FList, ...), as a member of that window: the
 // global is cleared when the window it points at goes.
