@@ -9,6 +9,7 @@
 #include "form_input.h"
 #include "form_list.h"
 #include "main_form.h"
+#include "receiver_binding.h"
 #include "records.h"
 #include "runtime_state.h"
 #include "tick_rig.h"

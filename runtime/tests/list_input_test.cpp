@@ -1,4 +1,5 @@
 // Tests of the list chooser and the input window.
+#include "choice_windows.h"
 #include "form_info.h"
 #include "form_input.h"
 #include "form_list.h"
@@ -99,7 +100,7 @@ TEST_F(ListInputTest, EnterStoresTheChosenTextCutToTheBuffer) {
 
 TEST_F(ListInputTest, EnterWithNothingSelectedClosesWithoutAResult) {
     Runtime.PendingList = 1;
-    OsdShowList(Numbered(2));
+    ShowChoiceList(Numbered(2));
     FList->lBox->ItemIndex = -1;
     toolkitsim::PressKey(*FList, VK_RETURN);
     EXPECT_EQ(Runtime.NumberBuffer, -1.0f);
@@ -153,7 +154,7 @@ TEST_F(ListInputTest, TheInputWindowEntersATimeAsSecondsFromNow) {
         SCOPED_TRACE(c.text);
         SetTimeOfDay(c.hour, c.minute, c.second);
         Runtime.PendingInput = 1;
-        OsdShowInput(0);
+        ShowChoiceInput(0);
         EXPECT_EQ(FInput->mEdit->Text(), "00:00");
         FInput->mEdit->Text = c.text;
         toolkitsim::PressKey(*FInput, VK_RETURN);

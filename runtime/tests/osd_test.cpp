@@ -1,6 +1,7 @@
 // Tests of the on-screen window manager: creation, display time, fading, closing, hand-back.
 #include "osd.h"
 
+#include "choice_windows.h"
 #include "command_executor.h"
 
 #include "dialog_forms.h"
@@ -10,6 +11,7 @@
 #include "form_list.h"
 #include "form_time.h"
 #include "osd_fixture.h"
+#include "runtime_fixture.h"
 
 #include <win32sim/regions.h>
 
@@ -30,17 +32,6 @@ TStringList Lines(std::initializer_list<const char*> lines) {
 
 class OsdTest : public OsdFixture {};
 
-// Command steps as the command files hold them.
-TCmdStep Step(const std::string& name, int step, int count, int type, const std::string& p1 = "") {
-    TCmdStep s{};
-    SetField(s.Name, name);
-    s.Step = static_cast<std::int16_t>(step);
-    s.StepCount = static_cast<std::int16_t>(count);
-    s.CmdType = static_cast<std::int16_t>(type);
-    SetField(s.Param1, p1);
-    return s;
-}
-
 constexpr int kMode = 11;
 constexpr int kTimer = 13;
 constexpr int kShowRuning = 19;
@@ -60,10 +51,7 @@ protected:
         Runtime.ApplCount = 2;
     }
     void RunCommand(const std::vector<TCmdStep>& steps) {
-        std::string bytes;
-        for (const TCmdStep& s : steps)
-            bytes.append(reinterpret_cast<const char*>(&s), sizeof s);
-        PutFile(Prog("Bin\\defcmdSystem.bin"), bytes);
+        PutFile(Prog("Bin\\defcmdSystem.bin"), Bytes(steps));
         TFuncCacheSlot& f = Runtime.FuncCache[0];
         SetField(f.ApplName, "System");
         SetField(f.Func.CmdName, steps[0].Name);
@@ -281,7 +269,7 @@ TEST_F(OsdTest, AListLeftAloneClosesAfterTwentySecondsWithoutAResult) {
     Runtime.PendingList = 1;
     Runtime.ListKind = 0;
     Runtime.PendingFunc = 4;
-    OsdShowList(Lines({"Alpha", "Beta", "Gamma"}));
+    ShowChoiceList(Lines({"Alpha", "Beta", "Gamma"}));
     ASSERT_NE(FList, nullptr);
     EXPECT_TRUE(FList->Visible);
     EXPECT_EQ(Runtime.RcMode, 2);
@@ -302,7 +290,7 @@ TEST_F(OsdTest, AListLeftAloneClosesAfterTwentySecondsWithoutAResult) {
 TEST_F(OsdTest, AnInputLeftAloneClosesAfterTwentySecondsWithoutAResult) {
     Runtime.RcMode = 0;
     Runtime.PendingInput = 1;
-    OsdShowInput(1);
+    ShowChoiceInput(1);
     ASSERT_NE(FInput, nullptr);
     EXPECT_EQ(FInput->InputMode, 1);
     EXPECT_EQ(Runtime.RcMode, 3);
@@ -316,15 +304,15 @@ TEST_F(OsdTest, AnInputLeftAloneClosesAfterTwentySecondsWithoutAResult) {
 
 TEST_F(OsdTest, AListReplacingOneOnScreenKeepsTheModeFromBefore) {
     Runtime.RcMode = 1;
-    OsdShowList(Lines({"a"}));
-    OsdShowList(Lines({"b", "c"}));
+    ShowChoiceList(Lines({"a"}));
+    ShowChoiceList(Lines({"b", "c"}));
     EXPECT_EQ(Runtime.SavedRcMode, 1);
     Ticks(DisplayTime * 10 + 1);
     EXPECT_FALSE(FList->Visible);
     EXPECT_EQ(Runtime.RcMode, 1);
 
-    OsdShowInput(0);
-    OsdShowInput(1);
+    ShowChoiceInput(0);
+    ShowChoiceInput(1);
     EXPECT_EQ(Runtime.SavedRcMode, 1);
 }
 
@@ -332,7 +320,7 @@ TEST_F(OsdTest, AFunctionListChoiceIsReplayedNotResumed) {
     Runtime.RcMode = 1;
     Runtime.PendingList = 1;
     Runtime.ReplayRequest = 1;
-    OsdShowList(Lines({"first line", "second line"}));
+    ShowChoiceList(Lines({"first line", "second line"}));
     FList->lBox->ItemIndex = 1;
     toolkitsim::PressKey(*FList, VK_RETURN);
     EXPECT_EQ(Runtime.NumberBuffer, 1.0f);
@@ -352,7 +340,7 @@ TEST_F(OsdTest, EscapeAndDoubleClickCloseTheListWithoutAResult) {
         Runtime.RcMode = 1;
         Runtime.PendingList = 1;
         Runtime.ReplayRequest = 1;
-        OsdShowList(Lines({"a", "b"}));
+        ShowChoiceList(Lines({"a", "b"}));
         if (way == 0)
             toolkitsim::PressKey(*FList, VK_ESCAPE);
         else
@@ -370,7 +358,7 @@ TEST_F(OsdTest, EscapeAndDoubleClickCloseTheListWithoutAResult) {
 TEST_F(OsdTest, AChoiceWithNothingSuspendedClearsTheBuffers) {
     Runtime.RcMode = 1;
     Runtime.PendingList = 1;
-    OsdShowList(Lines({"only"}));
+    ShowChoiceList(Lines({"only"}));
     toolkitsim::PressKey(*FList, VK_RETURN);
     EXPECT_STREQ(Runtime.TextBuffer, "only");
     Ticks(1);
@@ -395,7 +383,7 @@ TEST_F(OsdTest, AnEmptyListShowsANoticeAndGivesTheRemoteItsModeBack) {
     PutFile(Prog("LANG\\Rus.ini"), "[Msg]\r\nmsg_noitems=Nothing here\r\n");
     Runtime.language = "Rus";
     Runtime.RcMode = 1;
-    OsdShowList(TStringList());
+    ShowChoiceList(TStringList());
     ASSERT_NE(FList, nullptr);
     EXPECT_FALSE(FList->Visible);
     ASSERT_NE(FInfo, nullptr);
@@ -497,7 +485,7 @@ TEST_F(OsdTest, FreeWindowRegionDeletesWhatItIsGivenAndClearsTheHandles) {
     HRGN none = nullptr;
     HRGN c = CreateEllipticRgn(0, 0, 5, 5);
     const std::size_t held = win32sim::HeldGdiObjectCount();
-    FreeWindowRegion(window, installed, a, none, c);
+    FreeWindowRegion(window, installed, {&a, &none, &c});
     EXPECT_EQ(installed, nullptr);
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(c, nullptr);

@@ -4,6 +4,7 @@
 #include "receiver_binding.h"
 #include "chain_fixture.h"
 #include "records.h"
+#include "runtime_fixture.h"
 #include "runtime_state.h"
 #include "win32sim/desktop.h"
 
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-std::string Bytes(const std::vector<T>& records) {
-    std::string s;
-    for (const T& r : records)
-        s.append(reinterpret_cast<const char*>(&r), sizeof r);
-    return s;
-}
 
 class RuntimeChainTest : public ReceiverChainTest {
 protected:

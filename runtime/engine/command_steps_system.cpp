@@ -1,5 +1,6 @@
 // Step types that start programs, show lists and input, and drive timer, volume and system.
 #include "application_windows.h"
+#include "choice_windows.h"
 #include "cmd_func_files.h"
 #include "command_steps.h"
 #include "favourites.h"
@@ -47,7 +48,7 @@ std::int32_t ApplIndexByName(const std::string& name) {
 
 std::int16_t ShowPendingList() {
     Runtime.PendingList = 1;
-    OsdShowList(Runtime.WorkList);
+    ShowChoiceList(Runtime.WorkList);
     return StepSuspend;
 }
 
@@ -170,7 +171,7 @@ std::int16_t StepShowFunction(std::int32_t applIndex) {
         applIndex < static_cast<std::int32_t>(rt.ApplTable.size()))
         appl = FieldText(rt.ApplTable[applIndex].Name);
     LoadFuncGrid(appl, false, nullptr, &rt.WorkList);
-    OsdShowList(rt.WorkList);
+    ShowChoiceList(rt.WorkList);
     rt.PendingList = 1;
     rt.ReplayRequest = 1;
     return StepSuspend;
@@ -199,7 +200,7 @@ std::int16_t StepShowTimerMode() {
 
 std::int16_t StepInputNumber(const std::string& P1) {
     Runtime.PendingInput = 1;
-    OsdShowInput(static_cast<std::int16_t>(IntValue(P1)));
+    ShowChoiceInput(static_cast<std::int16_t>(IntValue(P1)));
     return StepSuspend;
 }
 
@@ -252,7 +253,7 @@ std::int16_t StepShowPlaylist(const std::string& P1) {
     TRuntimeState& rt = Runtime;
     rt.ListKind = static_cast<std::int16_t>(IntValue(P1));
     LoadPlaylistIndex(rt.ListKind, rt.WorkList);
-    OsdShowList(rt.WorkList);
+    ShowChoiceList(rt.WorkList);
     rt.PendingList = 1;
     return StepSuspend;
 }

@@ -1,6 +1,7 @@
 // A fresh simulated machine, toolkit and run-time state for the on-screen window tests.
 #pragma once
 
+#include "osd.h"
 #include "runtime_state.h"
 
 #include "sim_fixture.h"

@@ -9,7 +9,6 @@
 class TFList : public TForm {
 public:
     explicit TFList(TComponent* owner);
-    ~TFList() override;
 
     const char* ClassName() const override { return "TFList"; }
 
@@ -31,6 +30,9 @@ public:
     void lBoxKeyPress(TObject* sender, char& key);
     void lBoxDblClick(TObject* sender);
     void ApplicationEventsDeactivate(TObject* sender);
+
+private:
+    TWindowGlobal<TFList> global_;
 };
 
 extern TFList* FList;

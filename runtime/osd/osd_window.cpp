@@ -2,7 +2,6 @@
 #include "osd_window.h"
 
 #include "form_layout.h"
-#include "osd.h"
 #include "program_folder.h"
 #include "runtime_state.h"
 
@@ -48,6 +47,20 @@ void InstallRegion(HWND window, HRGN& region) {
         region = nullptr;
 }
 
+void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects) {
+    if (region) {
+        SetWindowRgn(window, nullptr, TRUE);
+        DeleteObject(region);
+        region = nullptr;
+    }
+    for (HRGN* object : objects) {
+        if (*object) {
+            DeleteObject(*object);
+            *object = nullptr;
+        }
+    }
+}
+
 TOsdWindow::TOsdWindow(TComponent* owner, std::int16_t kind) : TForm(owner), kind_(kind) {}
 
 void TOsdWindow::SetUpWindow(int fontHeight, const char* fontName) {
@@ -66,6 +79,15 @@ void TOsdWindow::SetUpWindow(int fontHeight, const char* fontName) {
     NoActivate = kind_ != KindInput;
     OnKeyDown = [this](TObject* s, WORD& k, TShiftState& sh) { FormKeyDown(s, k, sh); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+void TOsdWindow::SetUpPictureWindow(const char* name, int fontHeight) {
+    Name = name;
+    SetUpWindow(fontHeight, "Arial");
+    ClientWidth = 301;
+    ClientHeight = 86;
+    Constraints.MinHeight = 12;
+    Constraints.MaxHeight = 150;
 }
 
 void TOsdWindow::WireMouse(TControl* control) {
@@ -111,6 +133,13 @@ void TOsdWindow::WirePictureAndText(TImage* picture, TLabel* text) {
     auto dblClick = [this](TObject* s) { lblMsgtextDblClick(s); };
     text->OnDblClick = dblClick;
     picture->OnDblClick = dblClick;
+}
+
+void TOsdWindow::NewPictureBesideText(TImage*& picture, TLabel*& text) {
+    picture = NewPicture(this, alLeft);
+    picture->Width = 89;
+    text = NewText(this);
+    WirePictureAndText(picture, text);
 }
 
 void TOsdWindow::ApplyColours() {

@@ -12,7 +12,6 @@ extern std::int32_t LastTextWidth;
 class TFTime : public TOsdWindow {
 public:
     explicit TFTime(TComponent* owner);
-    ~TFTime() override;
 
     const char* ClassName() const override { return "TFTime"; }
 
@@ -31,6 +30,9 @@ public:
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
+
+private:
+    TWindowGlobal<TFTime> global_;
 };
 
 extern TFTime* FTime;

@@ -1,8 +1,6 @@
 // The list chooser.
 #include "form_list.h"
 
-#include "language.h"
-#include "osd.h"
 #include "runtime_state.h"
 
 TFList* FList = nullptr;
@@ -19,7 +17,7 @@ void EndChoice(TFList* list) {
 
 } // namespace
 
-TFList::TFList(TComponent* owner) : TForm(owner) {
+TFList::TFList(TComponent* owner) : TForm(owner), global_(FList, this) {
     Name = "FList";
     BorderStyle = bsNone;
     FormStyle = fsStayOnTop;
@@ -56,26 +54,17 @@ TFList::TFList(TComponent* owner) : TForm(owner) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
 
-TFList::~TFList() {
-    if (FList == this)
-        FList = nullptr;
-}
-
 void TFList::FormCreate(TObject*) {
     NeedRegion = true;
     Region = nullptr;
 }
 
 void TFList::FormDestroy(TObject*) {
-    HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region, none1, none2, none3);
-    if (FList == this)
-        FList = nullptr;
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region);
 }
 
 void TFList::ShowList(const TStringList& list) {
     if (list.Text().empty()) {
-        OsdShowText(GetLangText("Msg", "msg_noitems"), "");
         Hide();
         return;
     }
@@ -125,8 +114,7 @@ void TFList::MakeRegion(bool force) {
         TransparentColor = false;
         const int e = lBox->ItemHeight / 2;
         const int W = Width, H = Height;
-        HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-        FreeWindowRegion(Handle(), Region, none1, none2, none3);
+        FreeWindowRegion(Handle(), Region);
         Region = CreateRoundRectRgn(0, 0, lBox->Items.Count() > 10 ? W - 15 : W, H, e, e);
         InstallRegion(Handle(), Region);
         TransparentColor = Runtime.Alpha != 0;

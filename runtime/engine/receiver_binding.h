@@ -1,16 +1,11 @@
 // Binding of the receiver access library, reading and decoding received codes, the indicator.
 #pragma once
 
+#include "receiver_exports.h"
+
 #include <windows.h>
 
 #include <cstdint>
-
-// The library's exports the main program binds; all stdcall with an integer result.
-typedef INT(WINAPI* TDoGetInfraCode)(BYTE* Buffer, INT BufSize, INT* Len);
-typedef INT(WINAPI* TDoEEPROMRead)(BYTE Address, BYTE* Value);
-typedef INT(WINAPI* TDoEEPROMWrite)(BYTE Address, BYTE Value);
-typedef INT(WINAPI* TDoSetDataPortDirection)(BYTE Direction);
-typedef INT(WINAPI* TDoSetOutDataPort)(BYTE Value);
 
 // The library's file name, found by the system's library search order.
 inline constexpr char ReceiverLibraryName[] = "VarnUSB.dll";

@@ -1,30 +1,15 @@
 // The info window.
 #include "form_info.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 TFInfo* FInfo = nullptr;
 
-TFInfo::TFInfo(TComponent* owner) : TOsdWindow(owner, KindInfo) {
-    Name = "FInfo";
-    SetUpWindow(80, "Arial");
-    ClientWidth = 301;
-    ClientHeight = 86;
-    Constraints.MinHeight = 12;
-    Constraints.MaxHeight = 150;
-
-    imMsgpict = NewPicture(this, alLeft);
-    imMsgpict->Width = 89;
-    lblMsgtext = NewText(this);
-    WirePictureAndText(imMsgpict, lblMsgtext);
+TFInfo::TFInfo(TComponent* owner) : TOsdWindow(owner, KindInfo), global_(FInfo, this) {
+    SetUpPictureWindow("FInfo", 80);
+    NewPictureBesideText(imMsgpict, lblMsgtext);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
-}
-
-TFInfo::~TFInfo() {
-    if (FInfo == this)
-        FInfo = nullptr;
 }
 
 void TFInfo::FormCreate(TObject*) {
@@ -33,11 +18,7 @@ void TFInfo::FormCreate(TObject*) {
 }
 
 void TFInfo::FormDestroy(TObject*) {
-    HRGN none = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnPicture, RgnText,
-                     none);
-    if (FInfo == this)
-        FInfo = nullptr;
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, {&RgnPicture, &RgnText});
 }
 
 void TFInfo::ShowInfo(const std::string& picture, const std::string& text) {
@@ -65,8 +46,7 @@ void TFInfo::MakeRegion(bool force) {
     if (force || Runtime.Regions) {
         TransparentColor = false;
         const int W = Width, H = Height;
-        HRGN none = nullptr;
-        FreeWindowRegion(Handle(), RgnCombined, RgnPicture, RgnText, none);
+        FreeWindowRegion(Handle(), RgnCombined, {&RgnPicture, &RgnText});
         RgnCombined = CreateRoundRectRgn(0, 0, W, H, H / 4, H / 4);
         RgnPicture = CreateRoundRectRgn(0, 0, H - 1, H, H / 4, H / 4);
         RgnText = CreateRoundRectRgn(H + 1, 0, W, H, H / 4, H / 4);

@@ -1,7 +1,6 @@
 // The modal dialogs' part in the window manager's life cycle.
 #include "dialog_forms.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 #include <windows.h>

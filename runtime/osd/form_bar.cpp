@@ -1,20 +1,14 @@
 // The bar window.
 #include "form_bar.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 #include <algorithm>
 
 TFBar* FBar = nullptr;
 
-TFBar::TFBar(TComponent* owner) : TOsdWindow(owner, KindBar) {
-    Name = "FBar";
-    SetUpWindow(47, "Arial");
-    ClientWidth = 301;
-    ClientHeight = 86;
-    Constraints.MinHeight = 12;
-    Constraints.MaxHeight = 150;
+TFBar::TFBar(TComponent* owner) : TOsdWindow(owner, KindBar), global_(FBar, this) {
+    SetUpPictureWindow("FBar", 47);
 
     panImage = new TPanel(this);
     panImage->Name = "panImage";
@@ -47,11 +41,6 @@ TFBar::TFBar(TComponent* owner) : TOsdWindow(owner, KindBar) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
 
-TFBar::~TFBar() {
-    if (FBar == this)
-        FBar = nullptr;
-}
-
 void TFBar::FormCreate(TObject*) {
     NeedRegion = true;
     RgnCombined = RgnPicture = RgnText = RgnGauge = nullptr;
@@ -59,10 +48,8 @@ void TFBar::FormCreate(TObject*) {
 }
 
 void TFBar::FormDestroy(TObject*) {
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnPicture, RgnText,
-                     RgnGauge);
-    if (FBar == this)
-        FBar = nullptr;
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined,
+                     {&RgnPicture, &RgnText, &RgnGauge});
 }
 
 void TFBar::ShowBar(const std::string& picture, const std::string& text, std::int32_t& value) {
@@ -96,7 +83,7 @@ void TFBar::MakeRegion(bool force) {
     if (force || Runtime.Regions) {
         TransparentColor = false;
         const int W = Width, H = Height;
-        FreeWindowRegion(Handle(), RgnCombined, RgnPicture, RgnText, RgnGauge);
+        FreeWindowRegion(Handle(), RgnCombined, {&RgnPicture, &RgnText, &RgnGauge});
         const int T = Canvas.TextWidth(lblMsgtext->Caption) + H + 1;
         RgnCombined = CreateRectRgn(0, 0, W, H);
         RgnPicture = CreateRectRgn(0, 0, H - 1, H);

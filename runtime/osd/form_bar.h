@@ -9,7 +9,6 @@
 class TFBar : public TOsdWindow {
 public:
     explicit TFBar(TComponent* owner);
-    ~TFBar() override;
 
     const char* ClassName() const override { return "TFBar"; }
 
@@ -33,6 +32,9 @@ public:
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
+
+private:
+    TWindowGlobal<TFBar> global_;
 };
 
 extern TFBar* FBar;

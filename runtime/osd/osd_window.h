@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Left of a window of this width, centred on the screen and never past its right edge.
@@ -28,6 +29,27 @@ int CornerRoom(int height);
 // when it is replaced, removed or the window goes, so the handle is cleared; a region the window
 // refused stays with the caller.
 void InstallRegion(HWND window, HRGN& region);
+// Removes and deletes the window region, then deletes the other regions; every handle deleted is
+// set to 0.
+void FreeWindowRegion(HWND window, HRGN& region, std::initializer_list<HRGN*> objects = {});
+
+// The global a window is reached through (FInfo, FList, ...), as a member of that window: the
+// global is cleared when the window it points at goes.
+template <class TWindow>
+class TWindowGlobal {
+public:
+    TWindowGlobal(TWindow*& global, TWindow* window) : global_(global), window_(window) {}
+    TWindowGlobal(const TWindowGlobal&) = delete;
+    TWindowGlobal& operator=(const TWindowGlobal&) = delete;
+    ~TWindowGlobal() {
+        if (global_ == window_)
+            global_ = nullptr;
+    }
+
+private:
+    TWindow*& global_;
+    TWindow* window_;
+};
 
 class TOsdWindow : public TForm {
 public:
@@ -48,6 +70,8 @@ public:
 protected:
     // The borderless, stay-on-top, translucent look the family shares.
     void SetUpWindow(int fontHeight, const char* fontName);
+    // The look and the first size of the info, bar and clock windows.
+    void SetUpPictureWindow(const char* name, int fontHeight);
     // Wires the mouse handlers to the window and to one of its controls.
     void WireMouse(TControl* control);
     // The picture and the text beside it that the info, bar and clock windows show; both drag
@@ -55,6 +79,8 @@ protected:
     TImage* NewPicture(TWinControl* parent, TAlign align);
     TLabel* NewText(TWinControl* parent);
     void WirePictureAndText(TImage* picture, TLabel* text);
+    // The info and clock windows' picture on the left and the text beside it.
+    void NewPictureBesideText(TImage*& picture, TLabel*& text);
     // Background black and drawn transparent with Infobackground, else the text's complement.
     void ApplyColours();
     // Called for every drag move.

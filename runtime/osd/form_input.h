@@ -9,7 +9,6 @@
 class TFInput : public TOsdWindow {
 public:
     explicit TFInput(TComponent* owner);
-    ~TFInput() override;
 
     const char* ClassName() const override { return "TFInput"; }
 
@@ -35,6 +34,9 @@ public:
 
 protected:
     void DragMoved() override;
+
+private:
+    TWindowGlobal<TFInput> global_;
 };
 
 extern TFInput* FInput;

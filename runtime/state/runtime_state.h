@@ -2,9 +2,9 @@
 #pragma once
 
 #include "cache_slots.h"
+#include "form_slots.h"
 #include "keyword_lists.h"
-#include "osd.h"
-#include "receiver_binding.h"
+#include "receiver_exports.h"
 #include "records.h"
 
 #include <toolkit.h>

@@ -1,7 +1,6 @@
 // The input window.
 #include "form_input.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 TFInput* FInput = nullptr;
@@ -16,7 +15,7 @@ constexpr char NumberSample[] = "\xB9: 0000";
 
 } // namespace
 
-TFInput::TFInput(TComponent* owner) : TOsdWindow(owner, KindInput) {
+TFInput::TFInput(TComponent* owner) : TOsdWindow(owner, KindInput), global_(FInput, this) {
     Name = "FInput";
     SetUpWindow(56, "Courier New");
     Constraints.MinHeight = 12;
@@ -48,11 +47,6 @@ TFInput::TFInput(TComponent* owner) : TOsdWindow(owner, KindInput) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
 
-TFInput::~TFInput() {
-    if (FInput == this)
-        FInput = nullptr;
-}
-
 void TFInput::FormCreate(TObject*) {
     for (char c = '0'; c <= '9'; ++c)
         TimeChars.insert(c);
@@ -60,10 +54,7 @@ void TFInput::FormCreate(TObject*) {
 }
 
 void TFInput::FormDestroy(TObject*) {
-    HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region, none1, none2, none3);
-    if (FInput == this)
-        FInput = nullptr;
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, Region);
 }
 
 void TFInput::FormShow(TObject*) {
@@ -111,8 +102,7 @@ void TFInput::MakeRegion(bool force) {
     if (Runtime.Regions && (!Runtime.Infobackground || force)) {
         TransparentColor = false;
         const int W = Width, H = Height;
-        HRGN none1 = nullptr, none2 = nullptr, none3 = nullptr;
-        FreeWindowRegion(Handle(), Region, none1, none2, none3);
+        FreeWindowRegion(Handle(), Region);
         Region = CreateRoundRectRgn(0, 0, W, H, H / 4, H / 4);
         InstallRegion(Handle(), Region);
         TransparentColor = Runtime.Alpha != 0;

@@ -1,31 +1,16 @@
 // The clock window.
 #include "form_time.h"
 
-#include "osd.h"
 #include "runtime_state.h"
 
 TFTime* FTime = nullptr;
 std::int32_t LastTextWidth = 0;
 
-TFTime::TFTime(TComponent* owner) : TOsdWindow(owner, KindTime) {
-    Name = "FTime";
-    SetUpWindow(80, "Arial");
-    ClientWidth = 301;
-    ClientHeight = 86;
-    Constraints.MinHeight = 12;
-    Constraints.MaxHeight = 150;
-
-    imMsgpict = NewPicture(this, alLeft);
-    imMsgpict->Width = 89;
-    lblMsgtext = NewText(this);
-    WirePictureAndText(imMsgpict, lblMsgtext);
+TFTime::TFTime(TComponent* owner) : TOsdWindow(owner, KindTime), global_(FTime, this) {
+    SetUpPictureWindow("FTime", 80);
+    NewPictureBesideText(imMsgpict, lblMsgtext);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
-}
-
-TFTime::~TFTime() {
-    if (FTime == this)
-        FTime = nullptr;
 }
 
 void TFTime::FormCreate(TObject*) {
@@ -35,10 +20,7 @@ void TFTime::FormCreate(TObject*) {
 }
 
 void TFTime::FormDestroy(TObject*) {
-    HRGN none = nullptr;
-    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, RgnDisc, RgnText, none);
-    if (FTime == this)
-        FTime = nullptr;
+    FreeWindowRegion(HandleAllocated() ? Handle() : nullptr, RgnCombined, {&RgnDisc, &RgnText});
 }
 
 void TFTime::ShowTime(const std::string& picture, const std::string& text) {
@@ -71,8 +53,7 @@ void TFTime::MakeRegion(bool force) {
     if (force || Runtime.Regions) {
         AlphaBlendValue = 255;
         const int W = Width, H = Height;
-        HRGN none = nullptr;
-        FreeWindowRegion(Handle(), RgnCombined, RgnDisc, RgnText, none);
+        FreeWindowRegion(Handle(), RgnCombined, {&RgnDisc, &RgnText});
         RgnCombined = CreateRectRgn(0, 0, W, H);
         RgnDisc = CreateEllipticRgn(1, 1, H - 1, H - 1);
         RgnText = CreateRoundRectRgn(H - 1, 1, W - 1, H - 1, H / 4, H / 4);

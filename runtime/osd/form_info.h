@@ -8,7 +8,6 @@
 class TFInfo : public TOsdWindow {
 public:
     explicit TFInfo(TComponent* owner);
-    ~TFInfo() override;
 
     const char* ClassName() const override { return "TFInfo"; }
 
@@ -26,6 +25,9 @@ public:
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
+
+private:
+    TWindowGlobal<TFInfo> global_;
 };
 
 extern TFInfo* FInfo;

@@ -1,7 +1,6 @@
 // The on-screen window manager: creating, showing, counting down, fading and closing windows.
 #include "osd.h"
 
-#include "command_executor.h"
 #include "dialog_forms.h"
 #include "form_bar.h"
 #include "form_info.h"
@@ -9,6 +8,7 @@
 #include "form_layout.h"
 #include "form_list.h"
 #include "form_time.h"
+#include "language.h"
 #include "runtime_state.h"
 
 #include <toolkit.h>
@@ -18,8 +18,8 @@
 
 namespace {
 
-// Bumped by every ShowForm, so that a close can tell whether the command it resumed has shown
-// the same kind of window again.
+// Bumped by every ShowForm, so that whoever a close hands its choice to can tell whether it has
+// shown the same kind of window again.
 std::array<unsigned, FormSlotCount> ShowCount{};
 
 bool IsOnScreen(int kind) {
@@ -63,56 +63,13 @@ void SaveMovedLayout(TFormSlot& slot, TForm* form) {
     }
 }
 
-// What the list chooser's or the input window's close does with a waiting command. False when
-// the resumed command has shown the same kind of window again, which then stays.
-bool HandBackResult(int kind) {
-    const bool list = kind == KindList;
-    // Whatever the outcome, the remote must not stay in the window's mode with no window to
-    // drive.
-    if (Runtime.RcMode == (list ? 2 : 3))
-        Runtime.RcMode = Runtime.SavedRcMode;
-    const bool chosen = Runtime.NumberBuffer != -1.0f;
-    // A functions list left without a choice must not make the next list replay its line.
-    if (list && !chosen && Runtime.ReplayRequest == 1)
-        Runtime.ReplayRequest = 0;
-    std::uint8_t& pending = list ? Runtime.PendingList : Runtime.PendingInput;
-    if (!pending)
-        return true;
-    // Cleared before a resume, so that a wait the resumed command starts again is kept.
-    pending = 0;
-    if (!chosen || (list && Runtime.ReplayRequest == 1)) {
-        if (list)
-            Runtime.ListKind = -1;
-        if (chosen) {
-            Runtime.RcMode = Runtime.SavedRcMode;
-            Runtime.ReplayRequest = 2;
-        }
-        return true;
-    }
-    Runtime.RcMode = Runtime.SavedRcMode;
-    // The answered window goes first: the resumed command must neither bring it back in front of
-    // the application it activates nor send it its keys.
-    KindForm(kind)->Hide();
-    const unsigned shown = ShowCount[kind];
-    std::int16_t resume = -1;
-    // ListKind is kept for the resumed command: after a playlist its runappl step drops the files.
-    ExecuteFunction(resume);
-    if (ShowCount[kind] != shown)
-        return false;
-    if (list)
-        Runtime.ListKind = -1;
-    Runtime.NumberBuffer = -1.0f;
-    Runtime.TextBuffer[0] = '\0';
-    return true;
-}
-
 void CloseSlot(int kind) {
     TFormSlot& slot = Runtime.FormSlots[kind];
     TForm* form = slot.Form;
     SaveMovedLayout(slot, form);
-    if ((kind == KindList || kind == KindInput) && !HandBackResult(kind))
+    if (slot.Closed && !slot.Closed(static_cast<std::int16_t>(kind)))
         return;
-    // The resumed command may have freed a dialog or closed the window itself.
+    // What the close handed the choice to may have freed a dialog or closed the window itself.
     if (KindForm(kind) != form)
         return;
     form->Close();
@@ -275,40 +232,32 @@ void OsdShowBar(const std::string& text, std::int32_t value, const std::string& 
     Runtime.FormSlots[KindBar].Hold = 0;
 }
 
-void OsdShowList(const TStringList& list) {
+void OsdShowList(const TStringList& list, TChoiceClosed closed) {
     if (IsVisible(FInfo)) {
         if (!Runtime.NoLayeredWindows)
             FInfo->AlphaBlendValue = 0;
         Runtime.FormSlots[KindInfo].Countdown = 0;
     }
-    // A list replacing one still on screen keeps the mode from before the first.
-    const bool replacing = IsVisible(FList) && Runtime.RcMode == 2;
     ShowForm(KindList);
+    // An empty list shows a notice instead, and the chooser hides.
+    if (list.Text().empty())
+        OsdShowText(GetLangText("Msg", "msg_noitems"), "");
     FList->ShowList(list);
     BringToFront(FList);
-    if (!replacing)
-        Runtime.SavedRcMode = Runtime.RcMode;
-    Runtime.RcMode = 2;
     Runtime.NumberBuffer = -1.0f;
     Runtime.TextBuffer[0] = '\0';
     Runtime.FormSlots[KindList].Hold = 0;
-    // An empty list shows a notice instead and the chooser hides at once: nothing will close it,
-    // so the remote gets its mode back now.
-    if (!FList->Visible)
-        Runtime.RcMode = Runtime.SavedRcMode;
+    Runtime.FormSlots[KindList].Closed = closed;
 }
 
-void OsdShowInput(std::int16_t mode) {
-    const bool replacing = IsVisible(FInput) && Runtime.RcMode == 3;
+void OsdShowInput(std::int16_t mode, TChoiceClosed closed) {
     ShowForm(KindInput);
     FInput->InputMode = mode;
     FInput->ShowInput();
     BringToFront(FInput);
-    if (!replacing)
-        Runtime.SavedRcMode = Runtime.RcMode;
-    Runtime.RcMode = 3;
     Runtime.NumberBuffer = -1.0f;
     Runtime.FormSlots[KindInput].Hold = 0;
+    Runtime.FormSlots[KindInput].Closed = closed;
 }
 
 std::string SecondsToTimeText(std::int32_t seconds) {
@@ -319,18 +268,4 @@ std::string SecondsToTimeText(std::int32_t seconds) {
     const int m = (seconds - 3600 * h) / 60;
     const int s = seconds - 3600 * h - 60 * m;
     return LongTimeText(h, m, s);
-}
-
-void FreeWindowRegion(HWND window, HRGN& region, HRGN& object1, HRGN& object2, HRGN& object3) {
-    if (region) {
-        SetWindowRgn(window, nullptr, TRUE);
-        DeleteObject(region);
-        region = nullptr;
-    }
-    for (HRGN* object : {&object1, &object2, &object3}) {
-        if (*object) {
-            DeleteObject(*object);
-            *object = nullptr;
-        }
-    }
 }
