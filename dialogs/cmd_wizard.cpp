@@ -13,6 +13,7 @@
 #include <cp1251.h>
 
 #include <initializer_list>
+#include <vector>
 
 TFCmdwizard* FCmdwizard = nullptr;
 
@@ -41,18 +42,6 @@ TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, co
     b->Caption = caption;
     b->Hint = hint;
     return b;
-}
-
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (text == w)
-            return true;
-    return false;
-}
-
-// The operations that take no value.
-bool TakesNoValue(const std::string& op) {
-    return IsOneOf(op, {"Clear", "Txt = Txt + Int", "Txt = Int + Txt", "iBuf = iBuf + txtBuf"});
 }
 
 void FillShown(TStringList& list, const TKeyword* rows, int count) {
@@ -237,8 +226,14 @@ int TFCmdwizard::ChosenType() const {
     return cmbType->ItemIndex;
 }
 
-std::string TFCmdwizard::BufferMarker() const {
-    return rbtnText->Checked ? "Txt" : "Int";
+TStepFields TFCmdwizard::StepFields() const {
+    TStepFields step;
+    step.Type = static_cast<std::int16_t>(ChosenType());
+    step.TextBuffer = rbtnText->Checked;
+    for (int n = 1; n <= 4; ++n)
+        step.Params[n - 1] = Param(n)->Text();
+    step.Chosen = cmbParam1->ItemIndex;
+    return step;
 }
 
 void TFCmdwizard::FormCreate(TObject*) {
@@ -490,7 +485,7 @@ void TFCmdwizard::cmbParam1Change(TObject* Sender) {
     case 8: // mousevent
         if (sender == 1) {
             const std::int16_t e = ShownToValue(r.MOUSEVENT, MousEventCount, cmbParam1->Text);
-            if (e >= 0 && (e < 8 || e > 13)) {
+            if (e >= 0 && !IsMouseButtonEvent(e)) {
                 lblParam2->Caption = LangCaption("Labels", "lbl_valmove");
                 numeric(2, 3);
                 show(2);
@@ -504,7 +499,7 @@ void TFCmdwizard::cmbParam1Change(TObject* Sender) {
             const std::string op = cmbParam1->Text;
             hide(2);
             hide(3);
-            if (!op.empty() && !TakesNoValue(op)) {
+            if (!op.empty() && !ChangebufTakesNoValue(op)) {
                 lblParam2->Caption = LangCaption("Labels", "lbl_addparam");
                 numeric(2, 7);
                 if (op == "Add") {
@@ -634,14 +629,14 @@ bool TFCmdwizard::IsStepComplete() {
         if (!filled(1))
             return false;
         const std::int16_t e = ShownToValue(Runtime.MOUSEVENT, MousEventCount, cmbParam1->Text);
-        return (e >= 8 && e <= 13) || filled(2);
+        return IsMouseButtonEvent(e) || filled(2);
     }
     case 9: {
         // The operation is chosen first: a value left hidden by a change of buffer counts not.
         const std::string op = cmbParam1->Text;
         if (!buffer || op.empty())
             return false;
-        if (TakesNoValue(op))
+        if (ChangebufTakesNoValue(op))
             return true;
         if (op == "Mid")
             return filled(2) && filled(3);
@@ -701,6 +696,20 @@ void TFCmdwizard::btnAddClick(TObject*) {
     btnApply->Enabled = true;
     lblType->Caption = "";
     stgCommand->Row = stgCommand->RowCount - 1;
+}
+
+void TFCmdwizard::AppendStepRows() {
+    TStringGrid& grid = *stgCommand;
+    const std::vector<TStepRow> rows = EncodeStep(StepFields(), RuntimeStepLists());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The first step takes the empty row the grid opens with.
+        if (i > 0 || !grid.Cells(0, 1).empty())
+            grid.RowCount = grid.RowCount + 1;
+        grid.ClearRow(grid.RowCount - 1);
+        grid.Cells(0, 1) = eCmdName->Text;
+        for (int c = 1; c <= 5; ++c)
+            grid.Cells(c, grid.RowCount - 1) = rows[i][c - 1];
+    }
 }
 
 void TFCmdwizard::RenameFirstRow() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialog_forms.h"
+#include "step_encoding.h"
 
 #include <toolkit.h>
 
@@ -63,7 +64,8 @@ public:
 
     void ShowTypeParams();
     bool IsStepComplete();
-    // Appends the rows of the step the fields describe (step_encoding.cpp).
+    // What the fields hold of the step, and its rows appended to the wizard's grid.
+    TStepFields StepFields() const;
     void AppendStepRows();
     bool StoreCommand();
 
@@ -83,8 +85,6 @@ public:
     TLabel* ParamLabel(int n) const;
     // The CMDTYPE value of the chosen type, -1 for none.
     int ChosenType() const;
-    // The buffer marker of the step: "Txt" or "Int".
-    std::string BufferMarker() const;
 
 private:
     // Every numeric field the step uses holds a number of its kind; otherwise the user is told
