@@ -3,6 +3,7 @@
 #include "cmd_wizard.h"
 
 #include "config_form.h"
+#include "dialog_common.h"
 #include "dialog_texts.h"
 #include "language.h"
 #include "osd.h"
@@ -25,16 +26,6 @@ constexpr std::size_t kParamField = sizeof(TCmdStep::Param1) - 1;
 } // namespace
 
 namespace {
-
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-    auto* c = new T(owner);
-    c->Name = name;
-    c->Parent = parent;
-    c->SetBounds(left, top, width, height);
-    return c;
-}
 
 TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                     const char* hint, int left, int top) {
@@ -169,8 +160,7 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     btnCancel->Cancel = true;
     btnApply = MakeButton(this, panButtons, "btnApply", "btn_apply", "hnt_btnapply", 174, 4);
 
-    ApplicationEvents = new TApplicationEvents(this);
-    ApplicationEvents->Name = "ApplicationEvents";
+    ApplicationEvents = MakeHintEvents(this, StatusBar);
 
     // Opened: only Cancel works, the groups wait for a name, no field shows.
     btnAdd->Enabled = false;
@@ -187,7 +177,7 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     panBuffertype->Visible = false;
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnShow = [this](TObject* s) { FormShow(s); };
+    RememberBoundsWhenShown(*this);
     eCmdName->OnChange = [this](TObject* s) { eCmdNameChange(s); };
     cmbType->OnChange = [this](TObject* s) { cmbTypeChange(s); };
     for (TComboBox* f : {cmbParam1, cmbParam2, cmbParam3, cmbParam4}) {
@@ -204,7 +194,6 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     stgCommand->OnRowMoved = [this](TObject* s, int from, int to) {
         stgCommandRowMoved(s, from, to);
     };
-    ApplicationEvents->OnHint = [this](TObject* s) { ApplicationEventsHint(s); };
 }
 
 TFCmdwizard::~TFCmdwizard() {
@@ -257,16 +246,6 @@ void TFCmdwizard::FormCreate(TObject*) {
         eCmdName->Enabled = false;
         CloseAtOnce();
     }
-}
-
-// The desktop centring moves the wizard only when it is first shown, after its creation: what
-// counts as the user's move is a change from where it then stands.
-void TFCmdwizard::FormShow(TObject*) {
-    RememberBounds();
-}
-
-void TFCmdwizard::FormClose(TObject* sender, TCloseAction& action) {
-    TDialogForm::FormClose(sender, action);
 }
 
 void TFCmdwizard::eCmdNameChange(TObject*) {
@@ -804,10 +783,6 @@ void TFCmdwizard::btnOkClick(TObject*) {
 void TFCmdwizard::btnCancelClick(TObject*) {
     MarkMoved();
     Finish();
-}
-
-void TFCmdwizard::ApplicationEventsHint(TObject*) {
-    StatusBar->SimpleText = Application->Hint();
 }
 
 void TFCmdwizard::FillVKeyList(TStringList& list) {

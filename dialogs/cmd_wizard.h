@@ -47,8 +47,6 @@ public:
     std::string NumericChars;
 
     void FormCreate(TObject* Sender);
-    void FormShow(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action) override;
     void eCmdNameChange(TObject* Sender);
     void cmbTypeChange(TObject* Sender);
     void cmbParam1Change(TObject* Sender);
@@ -60,7 +58,6 @@ public:
     void btnOkClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
     void stgCommandRowMoved(TObject* Sender, int FromIndex, int ToIndex);
-    void ApplicationEventsHint(TObject* Sender);
 
     void ShowTypeParams();
     bool IsStepComplete();
