@@ -307,7 +307,7 @@ void TFCmdwizard::ShowTypeParams() {
     case 0:  // runappl
     case 17: // showfavorites
         list(1, "lbl_favoritgr");
-        FillFavoriteList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.FAVORITE, FavoriteCount);
         break;
     case 1: // show_txt
         buffer("lbl_valtype");
@@ -348,14 +348,14 @@ void TFCmdwizard::ShowTypeParams() {
         break;
     case 7: // keybevent
         list(1, "lbl_key1");
-        FillVKeyList(cmbParam1->Items);
+        FillShown(cmbParam1->Items, Runtime.VKEY, VKeyCount);
         ParamLabel(2)->Caption = LangCaption("Labels", "lbl_key2");
         ParamLabel(3)->Caption = LangCaption("Labels", "lbl_key3");
         ParamLabel(4)->Caption = LangCaption("Labels", "lbl_key4");
         break;
     case 8: // mousevent
         list(1, "lbl_mousevent");
-        FillMouseEventList(cmbParam1->Items);
+        FillShown(cmbParam1->Items, Runtime.MOUSEVENT, MousEventCount);
         break;
     case 9: // changebuf
         buffer("lbl_buftype");
@@ -363,13 +363,14 @@ void TFCmdwizard::ShowTypeParams() {
         break;
     case 11: // mode
         list(1, "lbl_rcmode");
-        FillRcModeList(cmbParam1->Items);
+        // The last mode, nohold, is no mode to switch to.
+        FillShown(cmbParam1->Items, Runtime.RCMODE, RcModeCount - 1);
         break;
     case 15: // continue_if_condition
     case 16: // next_if_condition
         buffer("lbl_analiztype");
         list(1, "lbl_condition");
-        FillConditionList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.CONDITIONS, ConditionsCount);
         ParamLabel(2)->Caption = "X";
         ParamLabel(2)->Visible = true;
         edit(2, 0, false);
@@ -377,17 +378,17 @@ void TFCmdwizard::ShowTypeParams() {
         break;
     case 21: // intbuf=number
         list(1, "lbl_inputformat");
-        FillInputFormatList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.INPUTFORMAT, InputFormatCount);
         break;
     case 22: // set_volume
         list(1, "lbl_action");
-        FillVolSettingList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.VOLSETTINGS, VolSettingsCount);
         ParamLabel(2)->Caption = LangCaption("Labels", "lbl_volumechange");
         edit(2, 3, true);
         break;
     case 23: // showplaylist
         list(1, "lbl_pltype");
-        FillPlTypeList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.PLTYPE, PlTypeCount);
         break;
     default: // no type, or a type without parameters
         break;
@@ -551,9 +552,9 @@ void TFCmdwizard::rbtnTextClick(TObject*) {
     case 9: // changebuf
         lblParam1->Visible = true;
         if (rbtnText->Checked)
-            FillTxtOperationList(cmbParam1->Items);
+            FillKeywords(cmbParam1->Items, r.TXTOPERATION, TxtOperationCount);
         else
-            FillIntOperationList(cmbParam1->Items);
+            FillKeywords(cmbParam1->Items, r.INTOPERATION, IntOperationCount);
         cmbParam1->Visible = true;
         lblType->Caption = KeywordToText(r.CMDTYPE, CmdTypeCount, cmbType->Text);
         for (int n = 2; n <= 3; ++n) {
@@ -783,36 +784,4 @@ void TFCmdwizard::btnOkClick(TObject*) {
 void TFCmdwizard::btnCancelClick(TObject*) {
     MarkMoved();
     Finish();
-}
-
-void TFCmdwizard::FillVKeyList(TStringList& list) {
-    FillShown(list, Runtime.VKEY, VKeyCount);
-}
-void TFCmdwizard::FillMouseEventList(TStringList& list) {
-    FillShown(list, Runtime.MOUSEVENT, MousEventCount);
-}
-void TFCmdwizard::FillIntOperationList(TStringList& list) {
-    FillKeywords(list, Runtime.INTOPERATION, IntOperationCount);
-}
-void TFCmdwizard::FillTxtOperationList(TStringList& list) {
-    FillKeywords(list, Runtime.TXTOPERATION, TxtOperationCount);
-}
-void TFCmdwizard::FillRcModeList(TStringList& list) {
-    FillShown(list, Runtime.RCMODE, RcModeCount);
-    list.Delete(list.Count() - 1); // nohold is no mode to switch to
-}
-void TFCmdwizard::FillConditionList(TStringList& list) {
-    FillKeywords(list, Runtime.CONDITIONS, ConditionsCount);
-}
-void TFCmdwizard::FillFavoriteList(TStringList& list) {
-    FillKeywords(list, Runtime.FAVORITE, FavoriteCount);
-}
-void TFCmdwizard::FillVolSettingList(TStringList& list) {
-    FillKeywords(list, Runtime.VOLSETTINGS, VolSettingsCount);
-}
-void TFCmdwizard::FillInputFormatList(TStringList& list) {
-    FillKeywords(list, Runtime.INPUTFORMAT, InputFormatCount);
-}
-void TFCmdwizard::FillPlTypeList(TStringList& list) {
-    FillKeywords(list, Runtime.PLTYPE, PlTypeCount);
 }

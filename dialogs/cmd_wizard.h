@@ -66,17 +66,6 @@ public:
     void AppendStepRows();
     bool StoreCommand();
 
-    void FillVKeyList(TStringList& list);
-    void FillMouseEventList(TStringList& list);
-    void FillIntOperationList(TStringList& list);
-    void FillTxtOperationList(TStringList& list);
-    void FillRcModeList(TStringList& list);
-    void FillConditionList(TStringList& list);
-    void FillFavoriteList(TStringList& list);
-    void FillVolSettingList(TStringList& list);
-    void FillInputFormatList(TStringList& list);
-    void FillPlTypeList(TStringList& list);
-
     // The field Fn (1 to 4) and its caption.
     TComboBox* Param(int n) const;
     TLabel* ParamLabel(int n) const;
