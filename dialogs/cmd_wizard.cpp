@@ -3,6 +3,7 @@
 #include "cmd_wizard.h"
 
 #include "config_form.h"
+#include "dialog_common.h"
 #include "dialog_texts.h"
 #include "language.h"
 #include "osd.h"
@@ -13,6 +14,7 @@
 #include <cp1251.h>
 
 #include <initializer_list>
+#include <vector>
 
 TFCmdwizard* FCmdwizard = nullptr;
 
@@ -25,34 +27,12 @@ constexpr std::size_t kParamField = sizeof(TCmdStep::Param1) - 1;
 
 namespace {
 
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-    auto* c = new T(owner);
-    c->Name = name;
-    c->Parent = parent;
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
 TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                     const char* hint, int left, int top) {
     auto* b = Make<TButton>(owner, parent, name, left, top, 75, 25);
     b->Caption = caption;
     b->Hint = hint;
     return b;
-}
-
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (text == w)
-            return true;
-    return false;
-}
-
-// The operations that take no value.
-bool TakesNoValue(const std::string& op) {
-    return IsOneOf(op, {"Clear", "Txt = Txt + Int", "Txt = Int + Txt", "iBuf = iBuf + txtBuf"});
 }
 
 void FillShown(TStringList& list, const TKeyword* rows, int count) {
@@ -180,8 +160,7 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     btnCancel->Cancel = true;
     btnApply = MakeButton(this, panButtons, "btnApply", "btn_apply", "hnt_btnapply", 174, 4);
 
-    ApplicationEvents = new TApplicationEvents(this);
-    ApplicationEvents->Name = "ApplicationEvents";
+    ApplicationEvents = MakeHintEvents(this, StatusBar);
 
     // Opened: only Cancel works, the groups wait for a name, no field shows.
     btnAdd->Enabled = false;
@@ -198,7 +177,7 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     panBuffertype->Visible = false;
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnShow = [this](TObject* s) { FormShow(s); };
+    RememberBoundsWhenShown(*this);
     eCmdName->OnChange = [this](TObject* s) { eCmdNameChange(s); };
     cmbType->OnChange = [this](TObject* s) { cmbTypeChange(s); };
     for (TComboBox* f : {cmbParam1, cmbParam2, cmbParam3, cmbParam4}) {
@@ -215,7 +194,6 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     stgCommand->OnRowMoved = [this](TObject* s, int from, int to) {
         stgCommandRowMoved(s, from, to);
     };
-    ApplicationEvents->OnHint = [this](TObject* s) { ApplicationEventsHint(s); };
 }
 
 TFCmdwizard::~TFCmdwizard() {
@@ -237,8 +215,14 @@ int TFCmdwizard::ChosenType() const {
     return cmbType->ItemIndex;
 }
 
-std::string TFCmdwizard::BufferMarker() const {
-    return rbtnText->Checked ? "Txt" : "Int";
+TStepFields TFCmdwizard::StepFields() const {
+    TStepFields step;
+    step.Type = static_cast<std::int16_t>(ChosenType());
+    step.TextBuffer = rbtnText->Checked;
+    for (int n = 1; n <= 4; ++n)
+        step.Params[n - 1] = Param(n)->Text();
+    step.Chosen = cmbParam1->ItemIndex;
+    return step;
 }
 
 void TFCmdwizard::FormCreate(TObject*) {
@@ -262,16 +246,6 @@ void TFCmdwizard::FormCreate(TObject*) {
         eCmdName->Enabled = false;
         CloseAtOnce();
     }
-}
-
-// The desktop centring moves the wizard only when it is first shown, after its creation: what
-// counts as the user's move is a change from where it then stands.
-void TFCmdwizard::FormShow(TObject*) {
-    RememberBounds();
-}
-
-void TFCmdwizard::FormClose(TObject* sender, TCloseAction& action) {
-    TDialogForm::FormClose(sender, action);
 }
 
 void TFCmdwizard::eCmdNameChange(TObject*) {
@@ -333,7 +307,7 @@ void TFCmdwizard::ShowTypeParams() {
     case 0:  // runappl
     case 17: // showfavorites
         list(1, "lbl_favoritgr");
-        FillFavoriteList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.FAVORITE, FavoriteCount);
         break;
     case 1: // show_txt
         buffer("lbl_valtype");
@@ -374,14 +348,14 @@ void TFCmdwizard::ShowTypeParams() {
         break;
     case 7: // keybevent
         list(1, "lbl_key1");
-        FillVKeyList(cmbParam1->Items);
+        FillShown(cmbParam1->Items, Runtime.VKEY, VKeyCount);
         ParamLabel(2)->Caption = LangCaption("Labels", "lbl_key2");
         ParamLabel(3)->Caption = LangCaption("Labels", "lbl_key3");
         ParamLabel(4)->Caption = LangCaption("Labels", "lbl_key4");
         break;
     case 8: // mousevent
         list(1, "lbl_mousevent");
-        FillMouseEventList(cmbParam1->Items);
+        FillShown(cmbParam1->Items, Runtime.MOUSEVENT, MousEventCount);
         break;
     case 9: // changebuf
         buffer("lbl_buftype");
@@ -389,13 +363,14 @@ void TFCmdwizard::ShowTypeParams() {
         break;
     case 11: // mode
         list(1, "lbl_rcmode");
-        FillRcModeList(cmbParam1->Items);
+        // The last mode, nohold, is no mode to switch to.
+        FillShown(cmbParam1->Items, Runtime.RCMODE, RcModeCount - 1);
         break;
     case 15: // continue_if_condition
     case 16: // next_if_condition
         buffer("lbl_analiztype");
         list(1, "lbl_condition");
-        FillConditionList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.CONDITIONS, ConditionsCount);
         ParamLabel(2)->Caption = "X";
         ParamLabel(2)->Visible = true;
         edit(2, 0, false);
@@ -403,17 +378,17 @@ void TFCmdwizard::ShowTypeParams() {
         break;
     case 21: // intbuf=number
         list(1, "lbl_inputformat");
-        FillInputFormatList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.INPUTFORMAT, InputFormatCount);
         break;
     case 22: // set_volume
         list(1, "lbl_action");
-        FillVolSettingList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.VOLSETTINGS, VolSettingsCount);
         ParamLabel(2)->Caption = LangCaption("Labels", "lbl_volumechange");
         edit(2, 3, true);
         break;
     case 23: // showplaylist
         list(1, "lbl_pltype");
-        FillPlTypeList(cmbParam1->Items);
+        FillKeywords(cmbParam1->Items, Runtime.PLTYPE, PlTypeCount);
         break;
     default: // no type, or a type without parameters
         break;
@@ -490,7 +465,7 @@ void TFCmdwizard::cmbParam1Change(TObject* Sender) {
     case 8: // mousevent
         if (sender == 1) {
             const std::int16_t e = ShownToValue(r.MOUSEVENT, MousEventCount, cmbParam1->Text);
-            if (e >= 0 && (e < 8 || e > 13)) {
+            if (e >= 0 && !IsMouseButtonEvent(e)) {
                 lblParam2->Caption = LangCaption("Labels", "lbl_valmove");
                 numeric(2, 3);
                 show(2);
@@ -504,7 +479,7 @@ void TFCmdwizard::cmbParam1Change(TObject* Sender) {
             const std::string op = cmbParam1->Text;
             hide(2);
             hide(3);
-            if (!op.empty() && !TakesNoValue(op)) {
+            if (!op.empty() && !ChangebufTakesNoValue(op)) {
                 lblParam2->Caption = LangCaption("Labels", "lbl_addparam");
                 numeric(2, 7);
                 if (op == "Add") {
@@ -577,9 +552,9 @@ void TFCmdwizard::rbtnTextClick(TObject*) {
     case 9: // changebuf
         lblParam1->Visible = true;
         if (rbtnText->Checked)
-            FillTxtOperationList(cmbParam1->Items);
+            FillKeywords(cmbParam1->Items, r.TXTOPERATION, TxtOperationCount);
         else
-            FillIntOperationList(cmbParam1->Items);
+            FillKeywords(cmbParam1->Items, r.INTOPERATION, IntOperationCount);
         cmbParam1->Visible = true;
         lblType->Caption = KeywordToText(r.CMDTYPE, CmdTypeCount, cmbType->Text);
         for (int n = 2; n <= 3; ++n) {
@@ -634,14 +609,14 @@ bool TFCmdwizard::IsStepComplete() {
         if (!filled(1))
             return false;
         const std::int16_t e = ShownToValue(Runtime.MOUSEVENT, MousEventCount, cmbParam1->Text);
-        return (e >= 8 && e <= 13) || filled(2);
+        return IsMouseButtonEvent(e) || filled(2);
     }
     case 9: {
         // The operation is chosen first: a value left hidden by a change of buffer counts not.
         const std::string op = cmbParam1->Text;
         if (!buffer || op.empty())
             return false;
-        if (TakesNoValue(op))
+        if (ChangebufTakesNoValue(op))
             return true;
         if (op == "Mid")
             return filled(2) && filled(3);
@@ -701,6 +676,20 @@ void TFCmdwizard::btnAddClick(TObject*) {
     btnApply->Enabled = true;
     lblType->Caption = "";
     stgCommand->Row = stgCommand->RowCount - 1;
+}
+
+void TFCmdwizard::AppendStepRows() {
+    TStringGrid& grid = *stgCommand;
+    const std::vector<TStepRow> rows = EncodeStep(StepFields(), RuntimeStepLists());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The first step takes the empty row the grid opens with.
+        if (i > 0 || !grid.Cells(0, 1).empty())
+            grid.RowCount = grid.RowCount + 1;
+        grid.ClearRow(grid.RowCount - 1);
+        grid.Cells(0, 1) = eCmdName->Text;
+        for (int c = 1; c <= 5; ++c)
+            grid.Cells(c, grid.RowCount - 1) = rows[i][c - 1];
+    }
 }
 
 void TFCmdwizard::RenameFirstRow() {
@@ -795,40 +784,4 @@ void TFCmdwizard::btnOkClick(TObject*) {
 void TFCmdwizard::btnCancelClick(TObject*) {
     MarkMoved();
     Finish();
-}
-
-void TFCmdwizard::ApplicationEventsHint(TObject*) {
-    StatusBar->SimpleText = Application->Hint();
-}
-
-void TFCmdwizard::FillVKeyList(TStringList& list) {
-    FillShown(list, Runtime.VKEY, VKeyCount);
-}
-void TFCmdwizard::FillMouseEventList(TStringList& list) {
-    FillShown(list, Runtime.MOUSEVENT, MousEventCount);
-}
-void TFCmdwizard::FillIntOperationList(TStringList& list) {
-    FillKeywords(list, Runtime.INTOPERATION, IntOperationCount);
-}
-void TFCmdwizard::FillTxtOperationList(TStringList& list) {
-    FillKeywords(list, Runtime.TXTOPERATION, TxtOperationCount);
-}
-void TFCmdwizard::FillRcModeList(TStringList& list) {
-    FillShown(list, Runtime.RCMODE, RcModeCount);
-    list.Delete(list.Count() - 1); // nohold is no mode to switch to
-}
-void TFCmdwizard::FillConditionList(TStringList& list) {
-    FillKeywords(list, Runtime.CONDITIONS, ConditionsCount);
-}
-void TFCmdwizard::FillFavoriteList(TStringList& list) {
-    FillKeywords(list, Runtime.FAVORITE, FavoriteCount);
-}
-void TFCmdwizard::FillVolSettingList(TStringList& list) {
-    FillKeywords(list, Runtime.VOLSETTINGS, VolSettingsCount);
-}
-void TFCmdwizard::FillInputFormatList(TStringList& list) {
-    FillKeywords(list, Runtime.INPUTFORMAT, InputFormatCount);
-}
-void TFCmdwizard::FillPlTypeList(TStringList& list) {
-    FillKeywords(list, Runtime.PLTYPE, PlTypeCount);
 }

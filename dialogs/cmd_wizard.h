@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialog_forms.h"
+#include "step_encoding.h"
 
 #include <toolkit.h>
 
@@ -46,8 +47,6 @@ public:
     std::string NumericChars;
 
     void FormCreate(TObject* Sender);
-    void FormShow(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action) override;
     void eCmdNameChange(TObject* Sender);
     void cmbTypeChange(TObject* Sender);
     void cmbParam1Change(TObject* Sender);
@@ -59,32 +58,19 @@ public:
     void btnOkClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
     void stgCommandRowMoved(TObject* Sender, int FromIndex, int ToIndex);
-    void ApplicationEventsHint(TObject* Sender);
 
     void ShowTypeParams();
     bool IsStepComplete();
-    // Appends the rows of the step the fields describe (step_encoding.cpp).
+    // What the fields hold of the step, and its rows appended to the wizard's grid.
+    TStepFields StepFields() const;
     void AppendStepRows();
     bool StoreCommand();
-
-    void FillVKeyList(TStringList& list);
-    void FillMouseEventList(TStringList& list);
-    void FillIntOperationList(TStringList& list);
-    void FillTxtOperationList(TStringList& list);
-    void FillRcModeList(TStringList& list);
-    void FillConditionList(TStringList& list);
-    void FillFavoriteList(TStringList& list);
-    void FillVolSettingList(TStringList& list);
-    void FillInputFormatList(TStringList& list);
-    void FillPlTypeList(TStringList& list);
 
     // The field Fn (1 to 4) and its caption.
     TComboBox* Param(int n) const;
     TLabel* ParamLabel(int n) const;
     // The CMDTYPE value of the chosen type, -1 for none.
     int ChosenType() const;
-    // The buffer marker of the step: "Txt" or "Int".
-    std::string BufferMarker() const;
 
 private:
     // Every numeric field the step uses holds a number of its kind; otherwise the user is told

@@ -109,19 +109,16 @@ void TFConfig::FormCreate(TObject*) {
     Tag = 0;
 }
 
-void TFConfig::FormClose(TObject*, TCloseAction& Action) {
+void TFConfig::FormClose(TObject* Sender, TCloseAction& Action) {
     if (!CloseDone) {
         // The title bar's close: what OK did not commit goes; only the clock setting is put
         // back, the other previewed settings stay for this run without reaching config.ini.
         RunStep(true, [] { CommitTempFiles(false); });
         Runtime.Consttime = SavedSettings.Consttime;
-        CloseDone = true;
-        Runtime.FormSlots[KindConfig].Hold = 0;
-        Action = caNone;
-        return;
+    } else {
+        FinalClose();
     }
-    FinalClose();
-    Action = caFree;
+    TDialogForm::FormClose(Sender, Action);
 }
 
 void TFConfig::FinalClose() {
@@ -382,8 +379,4 @@ void TFConfig::btnDefaultClick(TObject*) {
     default:
         break;
     }
-}
-
-void TFConfig::ApplicationEventsHint(TObject*) {
-    StatusBar->SimpleText = Application->Hint();
 }

@@ -159,7 +159,6 @@ public:
     void btnAddClick(TObject* Sender);
     void btnDelClick(TObject* Sender);
     void btnDefaultClick(TObject* Sender);
-    void ApplicationEventsHint(TObject* Sender);
 
     // Page 1.
     void vleCodeDblClick(TObject* Sender);

@@ -2,19 +2,12 @@
 // the wiring of their handlers.
 #include "config_form.h"
 
+#include "dialog_common.h"
 #include "keyword_lists.h"
 #include "osd.h"
 #include "program_pictures.h"
 
 namespace {
-
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* c = new T(owner);
-    c->Name = name;
-    c->Parent = parent;
-    return c;
-}
 
 TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                   int left, int top) {
@@ -354,8 +347,7 @@ TFConfig::TFConfig(TComponent* owner) : TConfigDialog(owner) {
     ColorDialog = new TColorDialog(this);
     ColorDialog->Name = "ColorDialog";
     ColorDialog->Options = TColorDialogOptions{cdFullOpen, cdAnyColor};
-    ApplicationEvents = new TApplicationEvents(this);
-    ApplicationEvents->Name = "ApplicationEvents";
+    ApplicationEvents = MakeHintEvents(this, StatusBar);
 
     pcConfig->ActivePage = pOutput;
 
@@ -374,7 +366,6 @@ TFConfig::TFConfig(TComponent* owner) : TConfigDialog(owner) {
     btnAdd->OnClick = [this](TObject* s) { btnAddClick(s); };
     btnDel->OnClick = [this](TObject* s) { btnDelClick(s); };
     btnDefault->OnClick = [this](TObject* s) { btnDefaultClick(s); };
-    ApplicationEvents->OnHint = [this](TObject* s) { ApplicationEventsHint(s); };
 
     vleCode->OnDblClick = [this](TObject* s) { vleCodeDblClick(s); };
     vleCode->OnStringsChange = [this](TObject* s) { vleFunctionStringsChange(s); };

@@ -3,6 +3,7 @@
 #include "func_wizard.h"
 
 #include "config_form.h"
+#include "dialog_common.h"
 #include "dialog_texts.h"
 #include "keyword_lists.h"
 #include "language.h"
@@ -15,16 +16,6 @@
 TFFuncwizard* FFuncwizard = nullptr;
 
 namespace {
-
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-    auto* c = new T(owner);
-    c->Name = name;
-    c->Parent = parent;
-    c->SetBounds(left, top, width, height);
-    return c;
-}
 
 TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                   int left, int top, int width, int height) {
@@ -122,18 +113,16 @@ TFFuncwizard::TFFuncwizard(TComponent* owner) : TDialogForm(owner, KindFuncwizar
     btnCancel->Caption = "btn_cancel";
     btnCancel->Cancel = true;
 
-    ApplicationEvents = new TApplicationEvents(this);
-    ApplicationEvents->Name = "ApplicationEvents";
+    ApplicationEvents = MakeHintEvents(this, StatusBar);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnShow = [this](TObject* s) { FormShow(s); };
+    RememberBoundsWhenShown(*this);
     cmbCmdname->OnChange = [this](TObject* s) { cmbCmdnameChange(s); };
     cmbButt1->OnChange = [this](TObject* s) { cmbButt1Change(s); };
     cmbButt2->OnChange = [this](TObject* s) { cmbButt1Change(s); };
     cmbMode->OnChange = [this](TObject* s) { cmbModeChange(s); };
     btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
     btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
-    ApplicationEvents->OnHint = [this](TObject* s) { ApplicationEventsHint(s); };
 }
 
 TFFuncwizard::~TFFuncwizard() {
@@ -286,18 +275,4 @@ void TFFuncwizard::btnOKClick(TObject*) {
 void TFFuncwizard::btnCancelClick(TObject*) {
     MarkMoved();
     Finish();
-}
-
-// The desktop centring moves the wizard only when it is first shown, after its creation: what
-// counts as the user's move is a change from where it then stands.
-void TFFuncwizard::FormShow(TObject*) {
-    RememberBounds();
-}
-
-void TFFuncwizard::FormClose(TObject* sender, TCloseAction& action) {
-    TDialogForm::FormClose(sender, action);
-}
-
-void TFFuncwizard::ApplicationEventsHint(TObject*) {
-    StatusBar->SimpleText = Application->Hint();
 }

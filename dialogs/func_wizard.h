@@ -36,14 +36,11 @@ public:
     TApplicationEvents* ApplicationEvents;
 
     void FormCreate(TObject* Sender);
-    void FormShow(TObject* Sender);
     void cmbCmdnameChange(TObject* Sender);
     void cmbButt1Change(TObject* Sender);
     void cmbModeChange(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action) override;
-    void ApplicationEventsHint(TObject* Sender);
 
     // The button expression of the chosen buttons: quoted names joined by "+".
     std::string ButtonExpression() const;

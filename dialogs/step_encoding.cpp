@@ -1,8 +1,7 @@
-// The step that the command wizard's fields describe, as rows of its grid in the form the saver
-// stores and the step interpreter reads.
+// The step that the command wizard's fields describe, as rows of the command grid in the form the
+// saver stores and the step interpreter reads.
 #include "step_encoding.h"
 
-#include "cmd_wizard.h"
 #include "command_steps.h"
 #include "records.h"
 #include "runtime_state.h"
@@ -52,13 +51,6 @@ bool IsNumberText(const std::string& text, bool decimals) {
     return digit;
 }
 
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (text == w)
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool IsWholeNumberText(const std::string& text) {
@@ -69,33 +61,38 @@ bool IsDecimalNumberText(const std::string& text) {
     return IsNumberText(text, true);
 }
 
-void TFCmdwizard::AppendStepRows() {
-    TStringGrid& grid = *stgCommand;
-    const TRuntimeState& r = Runtime;
-    if (!grid.Cells(0, 1).empty())
-        grid.RowCount = grid.RowCount + 1;
-    grid.ClearRow(grid.RowCount - 1);
-    grid.Cells(0, 1) = eCmdName->Text;
+bool IsMouseButtonEvent(std::int16_t event) {
+    return event >= 8 && event <= 13;
+}
 
-    const auto cell = [&](int col, const std::string& text) {
-        grid.Cells(col, grid.RowCount - 1) = text;
-    };
-    const auto newRow = [&] {
-        grid.RowCount = grid.RowCount + 1;
-        grid.ClearRow(grid.RowCount - 1);
-    };
-    const auto text = [&](int n) { return Param(n)->Text(); };
-    const auto index = [&](int n) { return IntToText(Param(n)->ItemIndex); };
+bool ChangebufTakesNoValue(const std::string& operation) {
+    for (const char* op : {"Clear", "Txt = Txt + Int", "Txt = Int + Txt", "iBuf = iBuf + txtBuf"})
+        if (operation == op)
+            return true;
+    return false;
+}
 
-    const int type = ChosenType();
-    cell(1, cmbType->Text);
+TStepLists RuntimeStepLists() {
+    return {Runtime.CMDTYPE, Runtime.VKEY, Runtime.MOUSEVENT, Runtime.RCMODE};
+}
+
+std::vector<TStepRow> EncodeStep(const TStepFields& step, const TStepLists& lists) {
+    std::vector<TStepRow> encoded(1);
+    const auto cell = [&](int col, const std::string& text) { encoded.back()[col - 1] = text; };
+    const auto newRow = [&] { encoded.emplace_back(); };
+    const auto text = [&](int n) { return step.Params[n - 1]; };
+    const auto index = [&] { return IntToText(step.Chosen); };
+    const auto buffer = [&] { return std::string(step.TextBuffer ? "Txt" : "Int"); };
+
+    const int type = step.Type;
+    cell(1, ValueToKeyword(lists.CmdType, CmdTypeCount, step.Type));
     switch (type) {
     case 0:  // runappl
     case 21: // intbuf=number
-        cell(2, index(1));
+        cell(2, index());
         break;
     case 1: // show_txt
-        cell(2, BufferMarker());
+        cell(2, buffer());
         break;
     case 3: // setcurpos
         cell(2, text(1));
@@ -108,7 +105,7 @@ void TFCmdwizard::AppendStepRows() {
         break;
     case 5: // buf=sendmsg
     case 6: // sendmsg=buf
-        cell(2, BufferMarker());
+        cell(2, buffer());
         cell(3, text(1));
         cell(4, text(2));
         cell(5, text(3));
@@ -116,7 +113,7 @@ void TFCmdwizard::AppendStepRows() {
     case 7: { // keybevent: every key pressed in order, then released in reverse
         std::vector<std::string> codes;
         for (int n = 1; n <= 4 && !text(n).empty(); ++n)
-            codes.push_back(IntToText(ShownToValue(r.VKEY, VKeyCount, text(n))));
+            codes.push_back(IntToText(ShownToValue(lists.VKey, VKeyCount, text(n))));
         const std::size_t rows = codes.size() * 2;
         for (std::size_t i = 0; i < rows; ++i) {
             const bool down = i < codes.size();
@@ -129,8 +126,8 @@ void TFCmdwizard::AppendStepRows() {
         break;
     }
     case 8: { // mousevent
-        const std::int16_t e = ShownToValue(r.MOUSEVENT, MousEventCount, text(1));
-        const bool button = e >= 8 && e <= 13;
+        const std::int16_t e = ShownToValue(lists.MousEvent, MousEventCount, text(1));
+        const bool button = IsMouseButtonEvent(e);
         const std::int32_t v = button ? 0 : IntValue(text(2));
         std::int32_t flags = 1, dx = 0, dy = 0, wheel = 0;
         switch (e) {
@@ -199,43 +196,44 @@ void TFCmdwizard::AppendStepRows() {
     }
     case 9: { // changebuf
         const std::string op = text(1);
-        cell(2, BufferMarker());
+        cell(2, buffer());
         cell(3, op);
-        if (!IsOneOf(op, {"Clear", "Txt = Txt + Int", "Txt = Int + Txt", "iBuf = iBuf + txtBuf"}))
+        if (!ChangebufTakesNoValue(op))
             cell(4, text(2));
         if (op == "Mid")
             cell(5, text(3));
         break;
     }
     case 11: // mode
-        cell(2, IntToText(ShownToValue(r.RCMODE, RcModeCount, text(1))));
+        cell(2, IntToText(ShownToValue(lists.RcMode, RcModeCount, text(1))));
         break;
     case 15: // continue_if_condition
     case 16: // next_if_condition
-        cell(2, BufferMarker());
+        cell(2, buffer());
         cell(3, text(1));
         cell(4, text(2));
         break;
     case 17: // showfavorites, then the runappl that starts the chosen favourite
-        cell(2, index(1));
+        cell(2, index());
         newRow();
         cell(1, "runappl");
-        cell(2, index(1));
+        cell(2, index());
         break;
     case 19: // showruning, then the runappl that activates the chosen application
     case 23: // showplaylist, then the runappl that plays the chosen playlist
         if (type == 23)
-            cell(2, index(1));
+            cell(2, index());
         newRow();
         cell(1, "runappl");
         cell(2, "-1");
         break;
     case 22: // set_volume
         cell(2, text(1));
-        if (Param(1)->ItemIndex == 0 || Param(1)->ItemIndex == 1)
+        if (step.Chosen == 0 || step.Chosen == 1)
             cell(3, text(2));
         break;
     default: // the types without parameters
         break;
     }
+    return encoded;
 }

@@ -773,6 +773,77 @@ TEST_F(CmdWizardRulesTest, TheStatusBarShowsTheApplicationsHint) {
     });
 }
 
+// The wizard's fields as the user left them, hidden ones included, become its grid's rows: the
+// command's name on the first row only, a step of several rows in order.
+TEST_F(CmdWizardRulesTest, TheFieldsAsTheUserLeftThemBecomeTheGridsRows) {
+    const auto key = [](int n, int vk) { return PickRow(n, Runtime.VKEY, VKeyCount, vk); };
+    const auto mouse = [](int value) {
+        return PickRow(1, Runtime.MOUSEVENT, MousEventCount, value);
+    };
+    struct Case {
+        const char* label;
+        std::vector<WizardStep> steps;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"the first step lands in row 1 with the name, the second in row 2 without",
+         {Step("time"), Step("show_bar")},
+         {{"Cmd", "time", "", "", "", ""}, {"", "show_bar", "", "", "", ""}}},
+        {"a step of two rows after a step",
+         {Step("time"), Step("showfavorites", {Pick(1, "Video")})},
+         {{"Cmd", "time", "", "", "", ""},
+          {"", "showfavorites", "1", "", "", ""},
+          {"", "runappl", "1", "", "", ""}}},
+        {"keybevent with F2 emptied but F3 still showing a key",
+         {Step("keybevent", {key(1, VK_CONTROL), key(2, VK_MENU), key(3, VK_DELETE), Pick(2, "")})},
+         {{"Cmd", "keybevent", "17", "0", "", ""}, {"", "keybevent", "17", "2", "", ""}}},
+        {"mousevent button_right_press after a value was typed for a move",
+         {Step("mousevent", {mouse(0), Type(2, "7"), mouse(10)})},
+         {{"Cmd", "mousevent", "8", "0", "0", "0"}}},
+        {"changebuf Txt Add takes a text longer than a number field",
+         {Step("changebuf", {Buffer(true), Pick(1, "Add"), Type(2, "-a.b,c")})},
+         {{"Cmd", "changebuf", "Txt", "Add", "-a.b,c", ""}}},
+        {"set_volume Mute after a value was typed for Volume +",
+         {Step("set_volume", {Pick(1, "Volume +"), Type(2, "10"), Pick(1, "Mute")})},
+         {{"Cmd", "set_volume", "Mute", "", "", ""}}},
+        {"sendmsg=buf with the message number it offers",
+         {Step("sendmsg=buf", {Buffer(false), Pick(1, "4"), Type(3, "7")})},
+         {{"Cmd", "sendmsg=buf", "Int", "4", "1024", "7"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(BuildRows(c.steps), c.rows);
+    }
+}
+
+// With no language file every display text is empty: the lists show the keywords, and each
+// choice is encoded as the row it names, never as the first row of the list.
+TEST_F(CmdWizardRulesTest, WithoutALanguageFileTheListsShowKeywordsAndEncodeTheRowChosen) {
+    Runtime.language = "Nosuch";
+    Rows rows;
+    std::vector<std::string> keys;
+    RunWizard(KindCmdwizard, [&] {
+        TFCmdwizard& w = *FCmdwizard;
+        AddSteps(w, "Cmd",
+                 {Step("keybevent", {Pick(1, "VK_CONTROL")}),
+                  Step("mousevent", {Pick(1, "whell_down"), Type(2, "1")}),
+                  Step("mousevent", {Pick(1, "button_middle_unpress")}),
+                  Step("mode", {Pick(1, "digit")})});
+        rows = GridRows(*w.stgCommand);
+        toolkitsim::ChooseItem(*w.cmbType, "keybevent");
+        keys.assign(w.cmbParam1->Items.begin(), w.cmbParam1->Items.end());
+        toolkitsim::Click(*w.btnCancel);
+    });
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(VKeyCount));
+    EXPECT_EQ(keys[0], "VK_LBUTTON");
+    EXPECT_EQ(keys[VKeyCount - 1], "VK_OEM_CLEAR");
+    EXPECT_EQ(rows, (Rows{{"Cmd", "keybevent", "17", "0", "", ""},
+                          {"", "keybevent", "17", "2", "", ""},
+                          {"", "mousevent", "2048", "0", "0", "-120"},
+                          {"", "mousevent", "64", "0", "0", "0"},
+                          {"", "mode", "3", "", "", ""}}));
+}
+
 TEST_F(CmdWizardRulesTest, AChangebufStepNeedsItsOperationNotAStaleValue) {
     RunWizard(KindCmdwizard, [] {
         TFCmdwizard& w = *FCmdwizard;

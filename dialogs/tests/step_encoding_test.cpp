@@ -1,18 +1,19 @@
-// The step encoding: the rows the command wizard writes for the edge cases of each type, plain
-// decimal numbers, and the names of the keyword lists' rows with and without a language file.
-#include "wizard_fixture.h"
-
+// The step encoding: the rows each step type becomes from the wizard's fields, plain decimal
+// numbers, and the names of the keyword lists' rows with and without a language file.
 #include "step_encoding.h"
 
-#include <gtest/gtest.h>
+#include "command_steps.h"
+#include "records.h"
 
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
 namespace {
-
-using namespace wizard_test;
 
 TEST(IntToText, PlainDecimal) {
     const std::pair<std::int32_t, const char*> cases[] = {{0, "0"},
@@ -62,126 +63,131 @@ TEST(ShownNames, TheDisplayTextOrTheKeywordOfARowWithout) {
     EXPECT_EQ(ShownToValue(rows, 3, "nosuch"), -1);
 }
 
-class StepEncodingTest : public WizardTest {};
+// The built-in lists are the lists without a language file: every row is shown by its keyword.
+const TStepLists kBuiltinLists{BuiltinCMDTYPE, BuiltinVKEY, BuiltinMOUSEVENT, BuiltinRCMODE};
 
-TEST_F(StepEncodingTest, RowsOfTheEdgeCases) {
-    const auto key = [](int n, int vk) { return PickRow(n, Runtime.VKEY, VKeyCount, vk); };
-    const auto mouse = [](int value) {
-        return PickRow(1, Runtime.MOUSEVENT, MousEventCount, value);
-    };
+using StepRows = std::vector<TStepRow>;
+
+// Each type with its edge cases; fields the type does not read hold stale texts, as the wizard's
+// hidden fields may.
+TEST(EncodeStep, TheRowsOfEachType) {
     struct Case {
         const char* label;
-        std::vector<WizardStep> steps;
-        Rows rows;
+        TStepFields step;
+        StepRows rows;
     };
     const Case cases[] = {
-        {"the first step lands in row 1 with the name, the second in row 2 without",
-         {Step("time"), Step("show_bar")},
-         {{"Cmd", "time", "", "", "", ""}, {"", "show_bar", "", "", "", ""}}},
+        {"a type without parameters", {.Type = kTime, .Params = {"x", "y"}}, {{"time"}}},
+        {"runappl of the second group", {.Type = kRunAppl, .Chosen = 1}, {{"runappl", "1"}}},
+        {"show_txt Txt", {.Type = kShowTxt, .TextBuffer = true}, {{"show_txt", "Txt"}}},
+        {"show_txt without a text buffer", {.Type = kShowTxt}, {{"show_txt", "Int"}}},
+        {"setcurpos",
+         {.Type = kSetCurPos, .Params = {"100", "200"}},
+         {{"setcurpos", "100", "200"}}},
+        {"sendmsg",
+         {.Type = kSendMsg, .Params = {"1024", "5", "7"}},
+         {{"sendmsg", "1024", "5", "7"}}},
+        {"buf=sendmsg Txt",
+         {.Type = kBufSendMsg, .TextBuffer = true, .Params = {"1024", "1", "2"}},
+         {{"buf=sendmsg", "Txt", "1024", "1", "2"}}},
+        {"sendmsg=buf Int 4, 1024, 7",
+         {.Type = kSendMsgBuf, .Params = {"4", "1024", "7"}},
+         {{"sendmsg=buf", "Int", "4", "1024", "7"}}},
         {"keybevent Ctrl, Alt, Del",
-         {Step("keybevent", {key(1, VK_CONTROL), key(2, VK_MENU), key(3, VK_DELETE)})},
-         {{"Cmd", "keybevent", "17", "0", "", ""},
-          {"", "keybevent", "18", "0", "", ""},
-          {"", "keybevent", "46", "0", "", ""},
-          {"", "keybevent", "46", "2", "", ""},
-          {"", "keybevent", "18", "2", "", ""},
-          {"", "keybevent", "17", "2", "", ""}}},
-        {"keybevent with F2 emptied but F3 still showing a key",
-         {Step("keybevent", {key(1, VK_CONTROL), key(2, VK_MENU), key(3, VK_DELETE), Pick(2, "")})},
-         {{"Cmd", "keybevent", "17", "0", "", ""}, {"", "keybevent", "17", "2", "", ""}}},
+         {.Type = kKeybEvent, .Params = {"VK_CONTROL", "VK_MENU", "VK_DELETE"}},
+         {{"keybevent", "17", "0"},
+          {"keybevent", "18", "0"},
+          {"keybevent", "46", "0"},
+          {"keybevent", "46", "2"},
+          {"keybevent", "18", "2"},
+          {"keybevent", "17", "2"}}},
         {"keybevent four keys",
-         {Step("keybevent", {key(1, 'A'), key(2, 'B'), key(3, 'C'), key(4, 'D')})},
-         {{"Cmd", "keybevent", "65", "0", "", ""},
-          {"", "keybevent", "66", "0", "", ""},
-          {"", "keybevent", "67", "0", "", ""},
-          {"", "keybevent", "68", "0", "", ""},
-          {"", "keybevent", "68", "2", "", ""},
-          {"", "keybevent", "67", "2", "", ""},
-          {"", "keybevent", "66", "2", "", ""},
-          {"", "keybevent", "65", "2", "", ""}}},
+         {.Type = kKeybEvent, .Params = {"VK_A", "VK_B", "VK_C", "VK_D"}},
+         {{"keybevent", "65", "0"},
+          {"keybevent", "66", "0"},
+          {"keybevent", "67", "0"},
+          {"keybevent", "68", "0"},
+          {"keybevent", "68", "2"},
+          {"keybevent", "67", "2"},
+          {"keybevent", "66", "2"},
+          {"keybevent", "65", "2"}}},
+        {"keybevent stops at the first empty key",
+         {.Type = kKeybEvent, .Params = {"VK_CONTROL", "", "VK_DELETE"}},
+         {{"keybevent", "17", "0"}, {"keybevent", "17", "2"}}},
         {"mousevent up_left 5",
-         {Step("mousevent", {mouse(4), Type(2, "5")})},
-         {{"Cmd", "mousevent", "1", "-5", "-5", "0"}}},
+         {.Type = kMousEvent, .Params = {"up_left", "5"}},
+         {{"mousevent", "1", "-5", "-5", "0"}}},
+        {"mousevent down_right 5",
+         {.Type = kMousEvent, .Params = {"down_right", "5"}},
+         {{"mousevent", "1", "5", "5", "0"}}},
         {"mousevent whell_down 2",
-         {Step("mousevent", {mouse(15), Type(2, "2")})},
-         {{"Cmd", "mousevent", "2048", "0", "0", "-240"}}},
-        {"mousevent button_right_press after a value was typed for a move",
-         {Step("mousevent", {mouse(0), Type(2, "7"), mouse(10)})},
-         {{"Cmd", "mousevent", "8", "0", "0", "0"}}},
-        {"showfavorites Video",
-         {Step("showfavorites", {Pick(1, "Video")})},
-         {{"Cmd", "showfavorites", "1", "", "", ""}, {"", "runappl", "1", "", "", ""}}},
-        {"showruning",
-         {Step("showruning")},
-         {{"Cmd", "showruning", "", "", "", ""}, {"", "runappl", "-1", "", "", ""}}},
-        {"changebuf Int iBuf = iBuf + txtBuf",
-         {Step("changebuf", {Buffer(false), Pick(1, "iBuf = iBuf + txtBuf")})},
-         {{"Cmd", "changebuf", "Int", "iBuf = iBuf + txtBuf", "", ""}}},
+         {.Type = kMousEvent, .Params = {"whell_down", "2"}},
+         {{"mousevent", "2048", "0", "0", "-240"}}},
+        {"mousevent button_right_press ignores a value",
+         {.Type = kMousEvent, .Params = {"button_right_press", "7"}},
+         {{"mousevent", "8", "0", "0", "0"}}},
+        {"changebuf Int iBuf = iBuf + txtBuf takes no value",
+         {.Type = kChangeBuf, .Params = {"iBuf = iBuf + txtBuf", "5"}},
+         {{"changebuf", "Int", "iBuf = iBuf + txtBuf"}}},
+        {"changebuf Txt Clear takes no value",
+         {.Type = kChangeBuf, .TextBuffer = true, .Params = {"Clear", "5", "6"}},
+         {{"changebuf", "Txt", "Clear"}}},
         {"changebuf Txt Mid 2 3",
-         {Step("changebuf", {Buffer(true), Pick(1, "Mid"), Type(2, "2"), Type(3, "3")})},
-         {{"Cmd", "changebuf", "Txt", "Mid", "2", "3"}}},
-        {"changebuf Txt Clear",
-         {Step("changebuf", {Buffer(true), Pick(1, "Clear")})},
-         {{"Cmd", "changebuf", "Txt", "Clear", "", ""}}},
-        {"changebuf Txt Add takes a text longer than a number field",
-         {Step("changebuf", {Buffer(true), Pick(1, "Add"), Type(2, "-a.b,c")})},
-         {{"Cmd", "changebuf", "Txt", "Add", "-a.b,c", ""}}},
-        {"set_volume Mute after a value was typed for Volume +",
-         {Step("set_volume", {Pick(1, "Volume +"), Type(2, "10"), Pick(1, "Mute")})},
-         {{"Cmd", "set_volume", "Mute", "", "", ""}}},
-        {"sendmsg=buf 4, 1024, 7",
-         {Step("sendmsg=buf", {Buffer(false), Pick(1, "4"), Type(3, "7")})},
-         {{"Cmd", "sendmsg=buf", "Int", "4", "1024", "7"}}},
-        {"mode digit",
-         {Step("mode", {PickRow(1, Runtime.RCMODE, RcModeCount, 3)})},
-         {{"Cmd", "mode", "3", "", "", ""}}},
+         {.Type = kChangeBuf, .TextBuffer = true, .Params = {"Mid", "2", "3"}},
+         {{"changebuf", "Txt", "Mid", "2", "3"}}},
+        {"changebuf Txt Left takes one value",
+         {.Type = kChangeBuf, .TextBuffer = true, .Params = {"Left", "2", "3"}},
+         {{"changebuf", "Txt", "Left", "2"}}},
+        {"mode digit", {.Type = kMode, .Params = {"digit"}}, {{"mode", "3"}}},
+        {"continue_if_condition Txt",
+         {.Type = kContinueIf, .TextBuffer = true, .Params = {"Buf < X", "abd"}},
+         {{"continue_if_condition", "Txt", "Buf < X", "abd"}}},
+        {"next_if_condition Int",
+         {.Type = kNextIf, .Params = {"Buf = X", "3"}},
+         {{"next_if_condition", "Int", "Buf = X", "3"}}},
+        {"showfavorites Video, then its runappl",
+         {.Type = kShowFavorites, .Params = {"Video"}, .Chosen = 1},
+         {{"showfavorites", "1"}, {"runappl", "1"}}},
+        {"showruning, then its runappl",
+         {.Type = kShowRuning},
+         {{"showruning"}, {"runappl", "-1"}}},
+        {"showplaylist audio, then its runappl",
+         {.Type = kShowPlaylist, .Params = {"audio"}, .Chosen = 0},
+         {{"showplaylist", "0"}, {"runappl", "-1"}}},
+        {"intbuf=number number", {.Type = kInputNumber, .Chosen = 1}, {{"intbuf=number", "1"}}},
+        {"set_volume Volume + 10",
+         {.Type = kSetVolume, .Params = {"Volume +", "10"}, .Chosen = 0},
+         {{"set_volume", "Volume +", "10"}}},
+        {"set_volume Mute takes no value",
+         {.Type = kSetVolume, .Params = {"Mute", "10"}, .Chosen = 2},
+         {{"set_volume", "Mute"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(BuildRows(c.steps), c.rows);
+        EXPECT_EQ(EncodeStep(c.step, kBuiltinLists), c.rows);
     }
 }
 
-// With no language file every display text is empty: the lists show the keywords, and each
-// choice is encoded as the row it names, never as the first row of the list.
-TEST_F(StepEncodingTest, WithoutALanguageFileTheListsShowKeywordsAndEncodeTheRowChosen) {
-    Runtime.language = "Nosuch";
-    Rows rows;
-    std::vector<std::string> keys;
-    RunWizard(KindCmdwizard, [&] {
-        TFCmdwizard& w = *FCmdwizard;
-        AddSteps(w, "Cmd",
-                 {Step("keybevent", {Pick(1, "VK_CONTROL")}),
-                  Step("mousevent", {Pick(1, "whell_down"), Type(2, "1")}),
-                  Step("mousevent", {Pick(1, "button_middle_unpress")}),
-                  Step("mode", {Pick(1, "digit")})});
-        rows = GridRows(*w.stgCommand);
-        toolkitsim::ChooseItem(*w.cmbType, "keybevent");
-        keys.assign(w.cmbParam1->Items.begin(), w.cmbParam1->Items.end());
-        toolkitsim::Click(*w.btnCancel);
-    });
-    ASSERT_EQ(keys.size(), static_cast<std::size_t>(VKeyCount));
-    EXPECT_EQ(keys[0], "VK_LBUTTON");
-    EXPECT_EQ(keys[VKeyCount - 1], "VK_OEM_CLEAR");
-    EXPECT_EQ(rows, (Rows{{"Cmd", "keybevent", "17", "0", "", ""},
-                          {"", "keybevent", "17", "2", "", ""},
-                          {"", "mousevent", "2048", "0", "0", "-120"},
-                          {"", "mousevent", "64", "0", "0", "0"},
-                          {"", "mode", "3", "", "", ""}}));
-}
-
-// The language file gives two rows the same display text: the first one's value is written,
-// as every lookup by display text takes the first row.
-TEST_F(StepEncodingTest, TwoRowsWithOneDisplayTextGiveTheFirstRow) {
-    PutFile(Prog("LANG\\Rus.ini"), "[MOUSEVENT]\r\n0=same\r\n1=same\r\n");
-    Rows rows;
-    RunWizard(KindCmdwizard, [&] {
-        TFCmdwizard& w = *FCmdwizard;
-        AddSteps(w, "Cmd", {Step("mousevent", {Pick(1, "same"), Type(2, "3")})});
-        rows = GridRows(*w.stgCommand);
-        toolkitsim::Click(*w.btnCancel);
-    });
-    EXPECT_EQ(rows, (Rows{{"Cmd", "mousevent", "1", "0", "-3", "0"}}));
+// With a language file the lists show display texts: a choice is the first row of that text.
+TEST(EncodeStep, AChoiceByDisplayTextIsTheFirstRowOfThatText) {
+    TKeyword mouse[MousEventCount];
+    std::copy(BuiltinMOUSEVENT, BuiltinMOUSEVENT + MousEventCount, mouse);
+    SetField(mouse[0].Text, "same");
+    SetField(mouse[1].Text, "same");
+    SetField(mouse[2].Text, "up"); // another row's keyword
+    TKeyword keys[VKeyCount];
+    std::copy(BuiltinVKEY, BuiltinVKEY + VKeyCount, keys);
+    for (TKeyword& k : keys)
+        if (k.Value == VK_CONTROL)
+            SetField(k.Text, "Ctrl");
+    const TStepLists lists{BuiltinCMDTYPE, keys, mouse, BuiltinRCMODE};
+    EXPECT_EQ(EncodeStep({.Type = kMousEvent, .Params = {"same", "3"}}, lists),
+              (StepRows{{"mousevent", "1", "0", "-3", "0"}}));
+    EXPECT_EQ(EncodeStep({.Type = kMousEvent, .Params = {"UP", "3"}}, lists),
+              (StepRows{{"mousevent", "1", "-3", "0", "0"}}))
+        << "the display text counts before a keyword, without regard to case";
+    EXPECT_EQ(EncodeStep({.Type = kKeybEvent, .Params = {"ctrl"}}, lists),
+              (StepRows{{"keybevent", "17", "0"}, {"keybevent", "17", "2"}}));
 }
 
 } // namespace
