@@ -6,7 +6,7 @@
 # Usage: run_with_screenshots.sh <shot folder> <program.exe> [program arguments...]
 set -uo pipefail
 
-root=$(cd "$(dirname "$0")/../../.." && pwd)
+root=$(cd "$(dirname "$0")/../../../.." && pwd)
 shots=$1
 program=$2
 shift 2
