@@ -10,10 +10,10 @@
 #include "osd.h"
 #include "program_folder.h"
 #include "runtime_state.h"
-#include "screenshot.h"
 #include "settings_file.h"
-#include "tray_program_run.h"
 
+#include <presentation_support.h>
+#include <screenshot.h>
 #include <toolkit.h>
 
 #include <commctrl.h>
@@ -29,6 +29,13 @@
 #include <vector>
 
 namespace {
+
+using wine_test::ClassOf;
+using wine_test::FromColorRef;
+using wine_test::TRgb;
+using wine_test::TScreenshot;
+using wine_test::WaitFor;
+using wine_test::WindowText;
 
 // "Параметры", the dialog's caption from the language file.
 constexpr const char* kCaption = "\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB";
@@ -55,8 +62,7 @@ HWND OwnVisibleWindow(const char* className) {
             auto* s = reinterpret_cast<TSearch*>(p);
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
-            if (pid == GetCurrentProcessId() && WindowClass(w) == s->className &&
-                IsWindowVisible(w)) {
+            if (pid == GetCurrentProcessId() && ClassOf(w) == s->className && IsWindowVisible(w)) {
                 s->found = w;
                 return FALSE;
             }
@@ -76,7 +82,7 @@ std::vector<HWND> Children(HWND parent, const char* className) {
         parent,
         [](HWND child, LPARAM p) -> BOOL {
             auto* s = reinterpret_cast<TSearch*>(p);
-            if (_stricmp(WindowClass(child).c_str(), s->className) == 0)
+            if (_stricmp(ClassOf(child).c_str(), s->className) == 0)
                 s->found.push_back(child);
             return TRUE;
         },

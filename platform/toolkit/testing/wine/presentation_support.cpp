@@ -187,4 +187,31 @@ HWND ChildOf(HWND parent, const char* windowClass) {
     return FindWindowExA(parent, nullptr, windowClass, nullptr);
 }
 
+std::string WindowText(HWND window) {
+    char text[1024] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &copied))
+        return "";
+    text[sizeof text - 1] = 0;
+    return text;
+}
+
+std::vector<std::string> ChildTexts(HWND window, const char* className) {
+    struct TSearch {
+        const char* className;
+        std::vector<std::string> texts;
+    } search{className, {}};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(param);
+            if (_stricmp(ClassOf(child).c_str(), s->className) == 0)
+                s->texts.push_back(WindowText(child));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.texts;
+}
+
 } // namespace wine_test

@@ -1,13 +1,16 @@
 // What the presentation tests under Wine share: pumping the real message queue, reading back a
-// window's pixels, and pictures written as .bmp files.
+// window's pixels, pictures written as .bmp files, windows' classes and texts, and waiting for a
+// condition.
 #pragma once
 
 #include <toolkit.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wine_test {
@@ -49,5 +52,22 @@ std::string TestFolder();
 std::string ClassOf(HWND window);
 // The first child window of that class.
 HWND ChildOf(HWND parent, const char* windowClass);
+// The window's text, asked from its own process.
+std::string WindowText(HWND window);
+// The texts of the window's child controls of the class, in their order.
+std::vector<std::string> ChildTexts(HWND window, const char* className);
+
+// Polls the condition until it holds or the time is up; true when it held.
+template <class Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 } // namespace wine_test
