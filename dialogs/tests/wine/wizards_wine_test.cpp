@@ -22,20 +22,6 @@ namespace {
 
 using wine_test::Pump;
 
-// Acts on the open wizard from a timer inside its modal loop.
-std::function<void()>& TimerAction() {
-    static std::function<void()> action;
-    return action;
-}
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    std::function<void()> action = TimerAction();
-    TimerAction() = nullptr;
-    if (action)
-        action();
-}
-
 std::string TextOf(HWND window) {
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -135,8 +121,7 @@ protected:
 
     // Opens the wizard as Add does; act runs on it once it is shown and closes it.
     static void Open(std::int16_t kind, std::function<void()> act) {
-        TimerAction() = std::move(act);
-        SetTimer(nullptr, 0, 300, OnTimer);
+        wine_test::ActFromTimer(300, std::move(act));
         ShowForm(kind);
         Pump();
         // Released forms go once the program's message loop runs again.

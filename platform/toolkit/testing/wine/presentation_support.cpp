@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace wine_test {
 
@@ -212,6 +213,45 @@ std::vector<std::string> ChildTexts(HWND window, const char* className) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.texts;
+}
+
+namespace {
+
+std::function<void()>& TimerAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+UINT_PTR& ActionTimer() {
+    static UINT_PTR timer = 0;
+    return timer;
+}
+
+void CALLBACK OnActionTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (id != ActionTimer())
+        return;
+    ActionTimer() = 0;
+    // Taken before it runs: the action may open another loop that starts the next one.
+    std::function<void()> action = std::move(TimerAction());
+    TimerAction() = nullptr;
+    if (action)
+        action();
+}
+
+} // namespace
+
+void ActFromTimer(UINT delayMs, std::function<void()> action) {
+    DropTimerAction();
+    TimerAction() = std::move(action);
+    ActionTimer() = SetTimer(nullptr, 0, delayMs, OnActionTimer);
+}
+
+void DropTimerAction() {
+    if (ActionTimer() != 0)
+        KillTimer(nullptr, ActionTimer());
+    ActionTimer() = 0;
+    TimerAction() = nullptr;
 }
 
 } // namespace wine_test

@@ -1,6 +1,6 @@
 // What the presentation tests under Wine share: pumping the real message queue, reading back a
-// window's pixels, pictures written as .bmp files, windows' classes and texts, and waiting for a
-// condition.
+// window's pixels, pictures written as .bmp files, windows' classes and texts, waiting for a
+// condition, and acting on windows a modal loop opens.
 #pragma once
 
 #include <toolkit.h>
@@ -69,5 +69,11 @@ bool WaitFor(Condition condition, DWORD timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+
+// Acts on a window that a modal loop opens, from a thread timer that fires inside the loop: the
+// action runs once, after the delay. One action waits at a time; a new one replaces it.
+void ActFromTimer(UINT delayMs, std::function<void()> action);
+// Drops the action not yet run, so that it cannot act on a later test's windows.
+void DropTimerAction();
 
 } // namespace wine_test
