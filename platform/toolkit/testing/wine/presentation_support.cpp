@@ -188,6 +188,23 @@ HWND ChildOf(HWND parent, const char* windowClass) {
     return FindWindowExA(parent, nullptr, windowClass, nullptr);
 }
 
+std::vector<HWND> DescendantsOf(HWND parent, const char* windowClass) {
+    struct TSearch {
+        const char* windowClass;
+        std::vector<HWND> found;
+    } search{windowClass, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(param);
+            if (_stricmp(ClassOf(child).c_str(), s->windowClass) == 0)
+                s->found.push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string WindowText(HWND window) {
     char text[1024] = {};
     DWORD_PTR copied = 0;
@@ -199,20 +216,10 @@ std::string WindowText(HWND window) {
 }
 
 std::vector<std::string> ChildTexts(HWND window, const char* className) {
-    struct TSearch {
-        const char* className;
-        std::vector<std::string> texts;
-    } search{className, {}};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(param);
-            if (_stricmp(ClassOf(child).c_str(), s->className) == 0)
-                s->texts.push_back(WindowText(child));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.texts;
+    std::vector<std::string> texts;
+    for (HWND child : DescendantsOf(window, className))
+        texts.push_back(WindowText(child));
+    return texts;
 }
 
 namespace {

@@ -52,9 +52,11 @@ std::string TestFolder();
 std::string ClassOf(HWND window);
 // The first child window of that class.
 HWND ChildOf(HWND parent, const char* windowClass);
+// Every descendant window of the class (its name in any case), in the order Windows keeps them.
+std::vector<HWND> DescendantsOf(HWND parent, const char* windowClass);
 // The window's text, asked from its own process.
 std::string WindowText(HWND window);
-// The texts of the window's child controls of the class, in their order.
+// The texts of the window's descendants of the class, in their order.
 std::vector<std::string> ChildTexts(HWND window, const char* className);
 
 // Polls the condition until it holds or the time is up; true when it held.
