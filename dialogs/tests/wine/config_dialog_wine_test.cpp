@@ -10,10 +10,10 @@
 #include "osd.h"
 #include "program_folder.h"
 #include "runtime_state.h"
-#include "screenshot.h"
 #include "settings_file.h"
-#include "tray_program_run.h"
 
+#include <presentation_support.h>
+#include <screenshot.h>
 #include <toolkit.h>
 
 #include <commctrl.h>
@@ -29,6 +29,14 @@
 #include <vector>
 
 namespace {
+
+using wine_test::ClassOf;
+using wine_test::DescendantsOf;
+using wine_test::FromColorRef;
+using wine_test::TRgb;
+using wine_test::TScreenshot;
+using wine_test::WaitFor;
+using wine_test::WindowText;
 
 // "Параметры", the dialog's caption from the language file.
 constexpr const char* kCaption = "\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB";
@@ -55,29 +63,10 @@ HWND OwnVisibleWindow(const char* className) {
             auto* s = reinterpret_cast<TSearch*>(p);
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
-            if (pid == GetCurrentProcessId() && WindowClass(w) == s->className &&
-                IsWindowVisible(w)) {
+            if (pid == GetCurrentProcessId() && ClassOf(w) == s->className && IsWindowVisible(w)) {
                 s->found = w;
                 return FALSE;
             }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The descendants of the window of that class, in the order Windows keeps them.
-std::vector<HWND> Children(HWND parent, const char* className) {
-    struct TSearch {
-        const char* className;
-        std::vector<HWND> found;
-    } search{className, {}};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(p);
-            if (_stricmp(WindowClass(child).c_str(), s->className) == 0)
-                s->found.push_back(child);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -92,7 +81,7 @@ std::vector<HWND> Visible(std::vector<HWND> windows) {
 }
 
 HWND ButtonWithText(HWND dialog, const std::string& text) {
-    for (HWND b : Children(dialog, "Button"))
+    for (HWND b : DescendantsOf(dialog, "Button"))
         if (WindowText(b) == text)
             return b;
     return nullptr;
@@ -145,7 +134,7 @@ std::string TabText(HWND tabs, int index) {
 
 // The one sheet of the tab control on show.
 HWND ShownSheet(HWND tabs) {
-    const std::vector<HWND> sheets = Visible(Children(tabs, "TTabSheet"));
+    const std::vector<HWND> sheets = Visible(DescendantsOf(tabs, "TTabSheet"));
     return sheets.size() == 1 ? sheets[0] : nullptr;
 }
 
@@ -179,7 +168,7 @@ int Pos(HWND bar) {
 TTrackBars FindTrackBars(HWND dialog) {
     TTrackBars found;
     std::vector<HWND> sizes;
-    for (HWND bar : Children(dialog, "msctls_trackbar32")) {
+    for (HWND bar : DescendantsOf(dialog, "msctls_trackbar32")) {
         const auto min = SendMessageA(bar, TBM_GETRANGEMIN, 0, 0);
         const auto max = SendMessageA(bar, TBM_GETRANGEMAX, 0, 0);
         if (min == 12 && max == 150)
@@ -316,7 +305,7 @@ TEST_P(ConfigDialogTabs, IsARealWindowWithItsControlsAndPagesAndGoesWithEsc) {
         EXPECT_GE(r.right - r.left, 580);
         EXPECT_GE(r.bottom - r.top, 492);
 
-        const std::vector<HWND> tabControls = Children(dialog, "SysTabControl32");
+        const std::vector<HWND> tabControls = DescendantsOf(dialog, "SysTabControl32");
         ASSERT_EQ(tabControls.size(), 1u);
         HWND tabs = tabControls[0];
         ASSERT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0),
@@ -436,10 +425,10 @@ TEST_F(ConfigDialogWindow, EnterAndEscInTheDroppedDownApplicationListLeaveTheDia
     DesignedLayout();
     ReadSettings(true);
     RunDialog([&](HWND dialog) {
-        const std::vector<HWND> tabControls = Children(dialog, "SysTabControl32");
+        const std::vector<HWND> tabControls = DescendantsOf(dialog, "SysTabControl32");
         ASSERT_EQ(tabControls.size(), 1u);
         ASSERT_TRUE(ClickTab(tabControls[0], 4));
-        const std::vector<HWND> combos = Visible(Children(dialog, "ComboBox"));
+        const std::vector<HWND> combos = Visible(DescendantsOf(dialog, "ComboBox"));
         ASSERT_EQ(combos.size(), 1u);
         HWND combo = combos[0];
         const auto dropped = [&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
@@ -470,10 +459,10 @@ TEST_F(ConfigDialogWindow, ANameWithASlashTypedIntoTheApplicationGridIsRefusedWi
     DeleteFileA(userAppls.c_str());
     std::string boxText;
     RunDialog([&](HWND dialog) {
-        const std::vector<HWND> tabControls = Children(dialog, "SysTabControl32");
+        const std::vector<HWND> tabControls = DescendantsOf(dialog, "SysTabControl32");
         ASSERT_EQ(tabControls.size(), 1u);
         ASSERT_TRUE(ClickTab(tabControls[0], 1));
-        const std::vector<HWND> grids = Visible(Children(dialog, "TStringGrid"));
+        const std::vector<HWND> grids = Visible(DescendantsOf(dialog, "TStringGrid"));
         ASSERT_EQ(grids.size(), 1u);
         // Row 2 holds the shipped application Player.
         RECT cell = FConfig->stgAppl->CellRect(0, 2);
@@ -483,7 +472,8 @@ TEST_F(ConfigDialogWindow, ANameWithASlashTypedIntoTheApplicationGridIsRefusedWi
         const int y = (cell.top + cell.bottom) / 2;
         ClickAt(x, y);
         ClickAt(x, y);
-        ASSERT_TRUE(WaitFor([&] { return Visible(Children(grids[0], "Edit")).size() == 1; }, 5000))
+        ASSERT_TRUE(
+            WaitFor([&] { return Visible(DescendantsOf(grids[0], "Edit")).size() == 1; }, 5000))
             << "no editor over the cell";
         for (const char c : std::string("a/b")) {
             INPUT in[2] = {};
@@ -498,7 +488,7 @@ TEST_F(ConfigDialogWindow, ANameWithASlashTypedIntoTheApplicationGridIsRefusedWi
         HWND box = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (box = OwnVisibleWindow("#32770")) != nullptr; }, 5000))
             << "no message box";
-        for (HWND text : Children(box, "Static"))
+        for (HWND text : DescendantsOf(box, "Static"))
             boxText += WindowText(text);
         SetForegroundWindow(box);
         PressKey(VK_RETURN);
@@ -527,14 +517,14 @@ TEST_F(ConfigDialogWindow, EnterAndEscInTheApplicationGridsEditorEndTheEditAndLe
     DesignedLayout();
     ReadSettings(true);
     RunDialog([&](HWND dialog) {
-        const std::vector<HWND> tabControls = Children(dialog, "SysTabControl32");
+        const std::vector<HWND> tabControls = DescendantsOf(dialog, "SysTabControl32");
         ASSERT_EQ(tabControls.size(), 1u);
         ASSERT_TRUE(ClickTab(tabControls[0], 2));
-        const std::vector<HWND> grids = Visible(Children(dialog, "TStringGrid"));
+        const std::vector<HWND> grids = Visible(DescendantsOf(dialog, "TStringGrid"));
         ASSERT_EQ(grids.size(), 1u);
         HWND grid = grids[0];
         const auto editor = [&]() -> HWND {
-            for (HWND e : Children(grid, "Edit"))
+            for (HWND e : DescendantsOf(grid, "Edit"))
                 if (IsWindowVisible(e))
                     return e;
             return nullptr;
@@ -578,7 +568,7 @@ TEST_F(ConfigDialogWindow, ScreenshotOfEachPage) {
     DesignedLayout();
     ReadSettings(true);
     RunDialog([&](HWND dialog) {
-        const std::vector<HWND> tabControls = Children(dialog, "SysTabControl32");
+        const std::vector<HWND> tabControls = DescendantsOf(dialog, "SysTabControl32");
         ASSERT_EQ(tabControls.size(), 1u);
         HWND tabs = tabControls[0];
         const RECT r = ScreenRect(dialog);

@@ -51,24 +51,9 @@ void CheckScreen(TCustomForm& form, const std::string& name) {
     KeepScreenshot(form.Handle(), name);
 }
 
-// Acts on an open dialog from a timer inside its modal loop.
-std::function<void()>& TimerAction() {
-    static std::function<void()> action;
-    return action;
-}
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    std::function<void()> action = TimerAction();
-    TimerAction() = nullptr;
-    if (action)
-        action();
-}
-
 // Opens the dialog as the program does; act runs on it once it is shown and closes it.
 void Open(std::int16_t kind, std::function<void()> act) {
-    TimerAction() = std::move(act);
-    SetTimer(nullptr, 0, 300, OnTimer);
+    wine_test::ActFromTimer(300, std::move(act));
     ShowForm(kind);
     Pump();
     Application->ProcessMessages();

@@ -20,45 +20,13 @@
 
 namespace {
 
+using wine_test::DescendantsOf;
 using wine_test::Pump;
-
-// Acts on the open wizard from a timer inside its modal loop.
-std::function<void()>& TimerAction() {
-    static std::function<void()> action;
-    return action;
-}
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    std::function<void()> action = TimerAction();
-    TimerAction() = nullptr;
-    if (action)
-        action();
-}
 
 std::string TextOf(HWND window) {
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-// Every descendant window of the class.
-std::vector<HWND> ChildrenOf(HWND parent, const std::string& windowClass) {
-    std::vector<HWND> found;
-    struct Search {
-        std::string cls;
-        std::vector<HWND>* found;
-    } search{windowClass, &found};
-    EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            if (_stricmp(wine_test::ClassOf(w).c_str(), s->cls.c_str()) == 0)
-                s->found->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return found;
 }
 
 // The real window of a windowed control: the child of its parent's window where it stands.
@@ -135,8 +103,7 @@ protected:
 
     // Opens the wizard as Add does; act runs on it once it is shown and closes it.
     static void Open(std::int16_t kind, std::function<void()> act) {
-        TimerAction() = std::move(act);
-        SetTimer(nullptr, 0, 300, OnTimer);
+        wine_test::ActFromTimer(300, std::move(act));
         ShowForm(kind);
         Pump();
         // Released forms go once the program's message loop runs again.
@@ -161,11 +128,11 @@ TEST_F(WizardWindows, TheCommandWizardIsARealWindowWithItsTranslatedCaptionAndCo
         EXPECT_EQ(wine_test::ClassOf(window), "TFCmdwizard");
         EXPECT_EQ(TextOf(window),
                   "\xCC\xE0\xF1\xF2\xE5\xF0 \xEA\xEE\xEC\xE0\xED\xE4"); // "Мастер команд"
-        EXPECT_EQ(ChildrenOf(window, "Button").size(), 7u) << "five buttons, two radio buttons";
-        EXPECT_EQ(ChildrenOf(window, "TGroupBox").size(), 2u);
-        EXPECT_GE(ChildrenOf(window, "ComboBox").size(), 5u);
-        EXPECT_EQ(ChildrenOf(window, "TStringGrid").size(), 1u);
-        EXPECT_EQ(ChildrenOf(window, "msctls_statusbar32").size(), 1u);
+        EXPECT_EQ(DescendantsOf(window, "Button").size(), 7u) << "five buttons, two radio buttons";
+        EXPECT_EQ(DescendantsOf(window, "TGroupBox").size(), 2u);
+        EXPECT_GE(DescendantsOf(window, "ComboBox").size(), 5u);
+        EXPECT_EQ(DescendantsOf(window, "TStringGrid").size(), 1u);
+        EXPECT_EQ(DescendantsOf(window, "msctls_statusbar32").size(), 1u);
         EXPECT_EQ(TextOf(WindowOf(w.btnCancel)), "\xCE\xF2\xEC\xE5\xED\xE0"); // "Отмена"
         EXPECT_FALSE(IsWindowEnabled(WindowOf(w.btnAdd)));
 
@@ -232,9 +199,9 @@ TEST_F(WizardWindows, TheFunctionWizardIsARealWindowWithItsTranslatedCaptionAndC
         EXPECT_EQ(wine_test::ClassOf(window), "TFFuncwizard");
         EXPECT_EQ(TextOf(window),
                   "\xCC\xE0\xF1\xF2\xE5\xF0 \xF4\xF3\xED\xEA\xF6\xE8\xE9"); // "Мастер функций"
-        EXPECT_EQ(ChildrenOf(window, "ComboBox").size(), 5u);
-        EXPECT_EQ(ChildrenOf(window, "Button").size(), 2u) << "OK and Cancel";
-        EXPECT_EQ(ChildrenOf(window, "TGroupBox").size(), 1u);
+        EXPECT_EQ(DescendantsOf(window, "ComboBox").size(), 5u);
+        EXPECT_EQ(DescendantsOf(window, "Button").size(), 2u) << "OK and Cancel";
+        EXPECT_EQ(DescendantsOf(window, "TGroupBox").size(), 1u);
         EXPECT_FALSE(IsWindowEnabled(WindowOf(w.cmbButt1)));
         EXPECT_EQ(SendMessageA(WindowOf(w.cmbCmdname), CB_GETCOUNT, 0, 0), 2);
         EXPECT_EQ(SendMessageA(WindowOf(w.cmbMode), CB_GETCURSEL, 0, 0), 4) << "nohold";

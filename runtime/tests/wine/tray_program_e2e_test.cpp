@@ -1,6 +1,7 @@
 // End-to-end runs of the real 64-bit tray program under Wine: the single instance, a missing
 // receiver library or export, the start into the tray with the test receiver library, and the
 // info window that a fed button shows, checked through Win32 and on a screenshot.
+#include "presentation_support.h"
 #include "screenshot.h"
 #include "tray_program_run.h"
 
@@ -11,6 +12,14 @@
 #include <memory>
 
 namespace {
+
+using wine_test::ChildTexts;
+using wine_test::ClassOf;
+using wine_test::FromColorRef;
+using wine_test::Near;
+using wine_test::TRgb;
+using wine_test::TScreenshot;
+using wine_test::WaitFor;
 
 constexpr DWORD kStartTimeout = 20000;
 constexpr int kPixelTolerance = 8;
@@ -47,7 +56,7 @@ TEST(TrayStart, StartsIntoTheTrayAndSetsUpTheReceiver) {
     Sleep(500);
     std::vector<std::string> visible;
     for (HWND window : program.VisibleWindows())
-        visible.push_back(WindowClass(window));
+        visible.push_back(ClassOf(window));
     EXPECT_TRUE(visible.empty()) << "visible windows: " << Joined(visible);
     // The data port is set to output and the indicator pulsed once, ending off.
     EXPECT_EQ(1, feed.State().DirectionCalls);
@@ -77,7 +86,7 @@ TEST(TrayStart, SecondInstanceExitsWithOneAndShowsNothing) {
     WaitFor(
         [&] {
             for (HWND window : second.VisibleWindows())
-                shown.push_back(WindowClass(window));
+                shown.push_back(ClassOf(window));
             exitCode = second.WaitExit(0);
             return exitCode.has_value();
         },

@@ -1,6 +1,7 @@
 // The real Orlimax.exe under Wine: the help box and its exit code, and the window the tray
 // program waits for, by class and caption.
 #include "cp1251.h"
+#include "presentation_support.h"
 #include "wine_path.h"
 
 #include <windows.h>
@@ -12,6 +13,8 @@
 
 namespace {
 
+using wine_test::ClassOf;
+
 constexpr auto kTitle = cp1251::Literal("Поиск файлов");
 constexpr auto kCaption = cp1251::Literal("Поиск приложений");
 
@@ -19,12 +22,6 @@ std::string WindowText(HWND window) {
     char text[512] = "";
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-std::string WindowClass(HWND window) {
-    char name[256] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 class SearchProgram {
@@ -74,7 +71,7 @@ public:
                 auto& s = *reinterpret_cast<TSearch*>(param);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(window, &pid);
-                if (pid == s.pid && WindowClass(window) == s.className) {
+                if (pid == s.pid && ClassOf(window) == s.className) {
                     s.found = window;
                     return FALSE;
                 }
@@ -103,7 +100,7 @@ std::vector<std::string> StaticTexts(HWND box) {
     EnumChildWindows(
         box,
         [](HWND child, LPARAM param) -> BOOL {
-            if (WindowClass(child) == "Static")
+            if (ClassOf(child) == "Static")
                 reinterpret_cast<std::vector<std::string>*>(param)->push_back(WindowText(child));
             return TRUE;
         },

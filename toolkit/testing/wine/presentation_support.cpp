@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace wine_test {
 
@@ -185,6 +186,79 @@ std::string ClassOf(HWND window) {
 
 HWND ChildOf(HWND parent, const char* windowClass) {
     return FindWindowExA(parent, nullptr, windowClass, nullptr);
+}
+
+std::vector<HWND> DescendantsOf(HWND parent, const char* windowClass) {
+    struct TSearch {
+        const char* windowClass;
+        std::vector<HWND> found;
+    } search{windowClass, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(param);
+            if (_stricmp(ClassOf(child).c_str(), s->windowClass) == 0)
+                s->found.push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string WindowText(HWND window) {
+    char text[1024] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &copied))
+        return "";
+    text[sizeof text - 1] = 0;
+    return text;
+}
+
+std::vector<std::string> ChildTexts(HWND window, const char* className) {
+    std::vector<std::string> texts;
+    for (HWND child : DescendantsOf(window, className))
+        texts.push_back(WindowText(child));
+    return texts;
+}
+
+namespace {
+
+std::function<void()>& TimerAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+UINT_PTR& ActionTimer() {
+    static UINT_PTR timer = 0;
+    return timer;
+}
+
+void CALLBACK OnActionTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (id != ActionTimer())
+        return;
+    ActionTimer() = 0;
+    // Taken before it runs: the action may open another loop that starts the next one.
+    std::function<void()> action = std::move(TimerAction());
+    TimerAction() = nullptr;
+    if (action)
+        action();
+}
+
+} // namespace
+
+void ActFromTimer(UINT delayMs, std::function<void()> action) {
+    DropTimerAction();
+    TimerAction() = std::move(action);
+    ActionTimer() = SetTimer(nullptr, 0, delayMs, OnActionTimer);
+}
+
+void DropTimerAction() {
+    if (ActionTimer() != 0)
+        KillTimer(nullptr, ActionTimer());
+    ActionTimer() = 0;
+    TimerAction() = nullptr;
 }
 
 } // namespace wine_test

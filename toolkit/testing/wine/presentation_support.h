@@ -1,13 +1,16 @@
 // What the presentation tests under Wine share: pumping the real message queue, reading back a
-// window's pixels, and pictures written as .bmp files.
+// window's pixels, pictures written as .bmp files, windows' classes and texts, waiting for a
+// condition, and acting on windows a modal loop opens.
 #pragma once
 
 #include <toolkit.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wine_test {
@@ -49,5 +52,30 @@ std::string TestFolder();
 std::string ClassOf(HWND window);
 // The first child window of that class.
 HWND ChildOf(HWND parent, const char* windowClass);
+// Every descendant window of the class (its name in any case), in the order Windows keeps them.
+std::vector<HWND> DescendantsOf(HWND parent, const char* windowClass);
+// The window's text, asked from its own process.
+std::string WindowText(HWND window);
+// The texts of the window's descendants of the class, in their order.
+std::vector<std::string> ChildTexts(HWND window, const char* className);
+
+// Polls the condition until it holds or the time is up; true when it held.
+template <class Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Acts on a window that a modal loop opens, from a thread timer that fires inside the loop: the
+// action runs once, after the delay. One action waits at a time; a new one replaces it.
+void ActFromTimer(UINT delayMs, std::function<void()> action);
+// Drops the action not yet run, so that it cannot act on a later test's windows.
+void DropTimerAction();
 
 } // namespace wine_test

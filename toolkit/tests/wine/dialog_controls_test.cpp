@@ -332,20 +332,8 @@ TEST(ComboBoxWindow, TypingIntoTheEditPartGoesThroughTheModel) {
     EXPECT_EQ(f.events.size(), 6u);
 }
 
-// Acts on the window the program opened, from a timer inside its modal loop.
-std::function<void()>& TimerAction() {
-    static std::function<void()> action;
-    return action;
-}
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    if (TimerAction())
-        TimerAction()();
-}
-
 TEST(InputBoxWindow, IsAFormOfRealControlsThatTheUserTypesIntoAndConfirms) {
-    TimerAction() = [] {
+    wine_test::ActFromTimer(200, [] {
         HWND box = GetActiveWindow();
         HWND edit = wine_test::ChildOf(box, "EDIT");
         if (!edit)
@@ -354,13 +342,12 @@ TEST(InputBoxWindow, IsAFormOfRealControlsThatTheUserTypesIntoAndConfirms) {
         for (char c : std::string("Up"))
             SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
         SendMessageA(ButtonOf(box, "OK"), BM_CLICK, 0, 0);
-    };
-    SetTimer(nullptr, 0, 200, OnTimer);
+    });
     EXPECT_EQ(InputBox("New button", "Name:", "Vol"), "VolUp");
-    TimerAction() = [] { SendMessageA(ButtonOf(GetActiveWindow(), "Cancel"), BM_CLICK, 0, 0); };
-    SetTimer(nullptr, 0, 200, OnTimer);
+    wine_test::ActFromTimer(
+        200, [] { SendMessageA(ButtonOf(GetActiveWindow(), "Cancel"), BM_CLICK, 0, 0); });
     EXPECT_EQ(InputBox("New button", "Name:", "Vol"), "Vol");
-    TimerAction() = nullptr;
+    wine_test::DropTimerAction();
 }
 
 // Typed for real: the edit takes neither Enter nor Esc, so they are the box's OK and Cancel.
@@ -371,7 +358,7 @@ TEST(InputBoxWindow, EnterConfirmsAndEscCancelsWithRealKeys) {
     };
     for (const Case& c : {Case{VK_RETURN, "Vola"}, Case{VK_ESCAPE, "Vol"}}) {
         SCOPED_TRACE(c.key);
-        TimerAction() = [key = c.key] {
+        wine_test::ActFromTimer(300, [key = c.key] {
             HWND box = GetActiveWindow();
             HWND edit = wine_test::ChildOf(box, "EDIT");
             if (!edit)
@@ -381,8 +368,7 @@ TEST(InputBoxWindow, EnterConfirmsAndEscCancelsWithRealKeys) {
             wine_test::SendKey(VK_END);
             wine_test::SendKey('A');
             wine_test::SendKey(key);
-        };
-        SetTimer(nullptr, 0, 300, OnTimer);
+        });
         // A box the key did not close is cancelled, so that the test goes on.
         static bool stuck;
         stuck = false;
@@ -396,18 +382,17 @@ TEST(InputBoxWindow, EnterConfirmsAndEscCancelsWithRealKeys) {
         KillTimer(nullptr, rescue);
         EXPECT_FALSE(stuck) << "the key did not close the box";
     }
-    TimerAction() = nullptr;
+    wine_test::DropTimerAction();
 }
 
 TEST(CommonDialogs, TheSystemsColourAndOpenDialogsAnswer) {
     // The system's dialog is the active window of the thread while it is open.
     auto answer = [](WORD id) {
-        TimerAction() = [id] {
+        wine_test::ActFromTimer(500, [id] {
             HWND dialog = GetActiveWindow();
             if (wine_test::ClassOf(dialog) == "#32770")
                 PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-        };
-        SetTimer(nullptr, 0, 500, OnTimer);
+        });
     };
     TColorDialog colour(nullptr);
     colour.Color = static_cast<TColor>(0x00A0B0C0);
@@ -423,7 +408,7 @@ TEST(CommonDialogs, TheSystemsColourAndOpenDialogsAnswer) {
     answer(IDCANCEL);
     EXPECT_FALSE(open.Execute());
     EXPECT_EQ(open.FileName, "");
-    TimerAction() = nullptr;
+    wine_test::DropTimerAction();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace wine_test {
+
 struct TRgb {
     int r = 0, g = 0, b = 0;
 };
@@ -37,3 +39,5 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<std::uint8_t> pixels_;
 };
+
+} // namespace wine_test

@@ -1,10 +1,14 @@
 // Program folders, processes and windows of the end-to-end runs.
 #include "tray_program_run.h"
 
+#include "presentation_support.h"
 #include "records.h"
+#include "wine_path.h"
 
 #include <cstdio>
 #include <cstring>
+
+using wine_test::WinePath;
 
 namespace {
 
@@ -135,7 +139,7 @@ void TReceiverFeed::Press(std::int64_t code) {
 }
 
 bool TReceiverFeed::WaitHandedOut(DWORD timeoutMs) const {
-    return WaitFor([this] { return feed_->HandedOut == feed_->Fed; }, timeoutMs);
+    return wine_test::WaitFor([this] { return feed_->HandedOut == feed_->Fed; }, timeoutMs);
 }
 
 // ---- TTrayProgram ----
@@ -201,7 +205,7 @@ std::vector<HWND> TTrayProgram::Windows() const {
 
 HWND TTrayProgram::FindWindowOfClass(const char* className) const {
     for (HWND window : Windows())
-        if (WindowClass(window) == className)
+        if (wine_test::ClassOf(window) == className)
             return window;
     return nullptr;
 }
@@ -212,39 +216,4 @@ std::vector<HWND> TTrayProgram::VisibleWindows() const {
         if (IsWindowVisible(window))
             visible.push_back(window);
     return visible;
-}
-
-// ---- windows ----
-
-std::string WindowClass(HWND window) {
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string WindowText(HWND window) {
-    char text[1024] = {};
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                             SMTO_ABORTIFHUNG, 2000, &copied))
-        return "";
-    text[sizeof text - 1] = 0;
-    return text;
-}
-
-std::vector<std::string> ChildTexts(HWND window, const char* className) {
-    struct TSearch {
-        const char* className;
-        std::vector<std::string> texts;
-    } search{className, {}};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(param);
-            if (_stricmp(WindowClass(child).c_str(), s->className) == 0)
-                s->texts.push_back(WindowText(child));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.texts;
 }

@@ -1,10 +1,13 @@
 // Screenshot requests to the driver script and the pixels it hands back.
 #include "screenshot.h"
 
-#include "tray_program_run.h"
+#include "presentation_support.h"
+#include "wine_path.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace wine_test {
 
 namespace {
 
@@ -106,3 +109,5 @@ std::optional<TScreenshot> TScreenshot::Take(const std::string& name) {
         return std::nullopt;
     return shot;
 }
+
+} // namespace wine_test

@@ -3,31 +3,13 @@
 #pragma once
 
 #include "test_receiver_feed.h"
-#include "wine_path.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-using wine_test::WinePath;
-
-// Polls the condition until it holds or the time is up; true when it held.
-template <class Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // The receiver library a program folder holds as VarnUSB.dll.
 enum class TReceiver {
@@ -104,9 +86,3 @@ private:
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
 };
-
-std::string WindowClass(HWND window);
-// The window's text, asked from its own process.
-std::string WindowText(HWND window);
-// The texts of the window's child controls of the class, in their order.
-std::vector<std::string> ChildTexts(HWND window, const char* className);
