@@ -143,7 +143,7 @@ TEST_F(Layout, TheSettingsDialogOpensWholeOnTheScreenAndShowsEachPageWholeDownTo
         GetWindowRect(d.Handle(), &opened);
         EXPECT_GE(opened.right - opened.left, 680) << "at least as designed";
         const TSize sizes[] = {{"opened", opened.right - opened.left, opened.bottom - opened.top},
-                               {"least", 580, 492}};
+                               {"least", d.Constraints.MinWidth, d.Constraints.MinHeight}};
         HWND tabs = WindowOf(*d.pcConfig);
         ASSERT_NE(tabs, nullptr);
         for (const TSize& size : sizes) {
@@ -206,7 +206,7 @@ TEST_F(WizardLayout, TheCommandWizardShowsEachKindOfStepWholeDownToItsLeastSize)
         RECT opened{};
         GetWindowRect(w.Handle(), &opened);
         const TSize sizes[] = {{"opened", opened.right - opened.left, opened.bottom - opened.top},
-                               {"least", 500, 340}};
+                               {"least", w.Constraints.MinWidth, w.Constraints.MinHeight}};
         CheckScreen(w, "cmd_wizard_opened");
         HWND name = WindowOf(*w.eCmdName);
         SetFocus(name);
