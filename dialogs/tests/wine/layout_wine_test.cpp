@@ -51,6 +51,28 @@ void CheckScreen(TCustomForm& form, const std::string& name) {
     KeepScreenshot(form.Handle(), name);
 }
 
+// Each hint of the window's controls shown in its status bar: every one fits as it paints.
+void CheckHints(TCustomForm& form, TStatusBar& status, const std::string& name) {
+    std::vector<std::string> hints;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(form.Components(i)))
+            if (!std::string(control->Hint).empty())
+                hints.push_back(control->Hint);
+    ASSERT_FALSE(hints.empty()) << name;
+    const std::string shown = status.SimpleText;
+    for (const std::string& hint : hints) {
+        status.SimpleText = hint;
+        Pump(20);
+        std::vector<std::string> faults;
+        for (const std::string& fault : LayoutFaults(form))
+            if (fault.find("msctls_statusbar32") == 0)
+                faults.push_back(fault);
+        EXPECT_TRUE(faults.empty())
+            << name << " with the hint \"" << hint << "\":" << Joined(faults);
+    }
+    status.SimpleText = shown;
+}
+
 // Acts on an open dialog from a timer inside its modal loop.
 std::function<void()>& TimerAction() {
     static std::function<void()> action;
@@ -159,6 +181,7 @@ TEST_F(Layout, TheSettingsDialogOpensWholeOnTheScreenAndShowsEachPageWholeDownTo
                 CheckScreen(d, std::string("config_") + size.name + "_page" + std::to_string(page));
             }
         }
+        CheckHints(d, *d.StatusBar, "config_least");
         Cancel(d.btnCancel);
     });
     EXPECT_TRUE(acted);
@@ -184,6 +207,7 @@ TEST_F(WizardLayout, TheFunctionWizardShowsEveryControlAndTextWhole) {
     Open(KindFuncwizard, [&] {
         acted = true;
         CheckScreen(*FFuncwizard, "func_wizard");
+        CheckHints(*FFuncwizard, *FFuncwizard->StatusBar, "func_wizard");
         Cancel(FFuncwizard->btnCancel);
     });
     EXPECT_TRUE(acted);
@@ -222,6 +246,7 @@ TEST_F(WizardLayout, TheCommandWizardShowsEachKindOfStepWholeDownToItsLeastSize)
                 CheckScreen(w, std::string("cmd_wizard_") + size.name + "_" + w.cmbType->Text());
             }
         }
+        CheckHints(w, *w.StatusBar, "cmd_wizard_least");
         Cancel(w.btnCancel);
     });
     EXPECT_TRUE(acted);

@@ -247,7 +247,8 @@ void CheckStatusBar(TWalk& walk, HWND bar) {
                         ? client.right - GetSystemMetrics(SM_CXVSCROLL) - 1
                         : client.right;
     for (int i = 0; i < parts; ++i) {
-        const WPARAM part = simple ? SB_SIMPLEID : static_cast<WPARAM>(i);
+        // The simple panel answers as panel 0.
+        const WPARAM part = static_cast<WPARAM>(i);
         const int length = LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, part, 0));
         if (length <= 0)
             continue;
