@@ -372,6 +372,18 @@ void CheckPainted(TWalk& walk, TWinControl& container, HWND window) {
             Fault(walk, what, r, text,
                   "lies outside the client area [0,0," + std::to_string(client.right) + "," +
                       std::to_string(client.bottom) + "] of " + container.Name);
+        if (auto* speed = dynamic_cast<TSpeedButton*>(control); speed && !text.empty()) {
+            // Its caption stands inside a frame of 2 pixels unless the button is flat.
+            const HFONT font = MakeFont(speed->Font);
+            const int needed = PaintedWidth(font, text) + (speed->Flat ? 0 : 4);
+            const int high = Extent(font, text).cy;
+            DeleteObject(font);
+            if (needed > control->Width || high > control->Height)
+                Fault(walk, what, r, text,
+                      "the text needs " + std::to_string(needed) + "x" + std::to_string(high) +
+                          ", the button has " + std::to_string(control->Width) + "x" +
+                          std::to_string(control->Height));
+        }
         if (text.empty() || !dynamic_cast<TLabel*>(control))
             continue;
         const RECT ink = PaintedBox(*static_cast<TLabel*>(control));

@@ -1,8 +1,9 @@
 // The layout check itself: a window with a control outside its parent, a button too narrow for
 // its caption, a label cut by its parent, a grid title wider than its column, a grid without a
-// whole row, a status panel too narrow for its text, a label as wide as its text's extent whose
-// last glyph paints past it, and a disabled button whose etched caption loses that glyph's end
-// gets one fault for each, naming the control; a window without them gets none.
+// whole row, a status panel too narrow for its text, a speed button too narrow for its caption,
+// a label as wide as its text's extent whose last glyph paints past it, and a disabled button
+// whose etched caption loses that glyph's end gets one fault for each, naming the control; a
+// window without them gets none.
 #include <layout_check.h>
 #include <presentation_support.h>
 
@@ -88,11 +89,13 @@ TEST(LayoutCheck, NamesEachControlOutsideItsParentAndEachCutText) {
     auto* etched = Place<TButton>(*form, *form, "etched", 160, 150, 130, 25);
     etched->Caption = addLine;
     etched->Enabled = false;
+    auto* speed = Place<TSpeedButton>(*form, *panel, "speed", 100, 40, 16, 20);
+    speed->Caption = "Wide";
     form->Show();
     wine_test::Pump();
 
     const std::vector<std::string> faults = wine_test::LayoutFaults(*form);
-    EXPECT_EQ(faults.size(), 8u) << Joined(faults);
+    EXPECT_EQ(faults.size(), 9u) << Joined(faults);
     EXPECT_TRUE(Names(faults, "outside [100,10,175,35] \"OK\": lies outside")) << Joined(faults);
     EXPECT_TRUE(Names(faults, "narrow [8,40,38,65] \"A caption far too long\": the text needs"))
         << Joined(faults);
@@ -102,6 +105,8 @@ TEST(LayoutCheck, NamesEachControlOutsideItsParentAndEachCutText) {
     EXPECT_TRUE(Names(faults, "rows [160,105,290,145] \"\": shows no whole row")) << Joined(faults);
     EXPECT_TRUE(Names(faults, "status panel 0 [0,2,40,")) << Joined(faults);
     EXPECT_TRUE(Names(faults, "TLabel extent [60,70,") && Names(faults, "\": the text paints"))
+        << Joined(faults);
+    EXPECT_TRUE(Names(faults, "TSpeedButton speed [100,40,116,60] \"Wide\": the text needs"))
         << Joined(faults);
     EXPECT_FALSE(Names(faults, "TLabel sized")) << "sized to what it paints: " << Joined(faults);
     EXPECT_TRUE(Names(faults, "etched [160,150,290,175] \"" + addLine + "\": disabled, its etched"))
@@ -117,6 +122,7 @@ TEST(LayoutCheck, NamesEachControlOutsideItsParentAndEachCutText) {
     status->PanelsChanged();
     extentLabel->Width = extentLabel->Width + 2;
     etched->Caption = addLine + " ";
+    speed->Width = 40;
     wine_test::Pump();
     EXPECT_TRUE(wine_test::LayoutFaults(*form).empty()) << Joined(wine_test::LayoutFaults(*form));
 }
