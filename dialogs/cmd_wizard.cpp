@@ -65,7 +65,9 @@ TFCmdwizard::TFCmdwizard(TComponent* owner) : TDialogForm(owner, KindCmdwizard, 
     Width = 539;
     Height = 404;
     Constraints.MinWidth = 500;
-    Constraints.MinHeight = 340;
+    // High enough for the steps' grid to show its titles and one whole row beside its scroll
+    // bar: at 340 it shows 9 pixels of the row.
+    Constraints.MinHeight = 356;
     Position = poDesktopCenter;
     BorderIcons = TBorderIcons{biSystemMenu, biHelp};
     ShowHint = true;

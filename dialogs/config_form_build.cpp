@@ -52,8 +52,9 @@ TPanel* MakeColorPanel(TComponent* owner, TWinControl* parent, const char* name,
 TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                     int top) {
     auto* b = Make<TButton>(owner, parent, name);
-    // As wide as the column allows: the longest caption ("btn_default") needs it.
-    b->SetBounds(4, top, 83, 25);
+    // As wide as the column allows: the longest caption ("btn_default"), etched when the button
+    // is disabled, needs it.
+    b->SetBounds(4, top, 84, 25);
     b->Caption = caption;
     return b;
 }

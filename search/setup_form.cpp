@@ -37,7 +37,9 @@ TFSetup::TFSetup(TComponent* owner) : TForm(owner) {
     Name = "FSetup";
     Caption = "FSetup";
     BorderIcons = TBorderIcons{biSystemMenu, biHelp};
-    Constraints.MinWidth = 400;
+    // Wide enough for the last status panel to hold each hint and the search time beside the
+    // three 100-pixel count panels: at 400 it shows 72 pixels, the longest hint needs 250.
+    Constraints.MinWidth = 578;
     // High enough for the button column beside the grid: four buttons do not fit at 210.
     Constraints.MinHeight = 264;
     Font.Name = "Arial";

@@ -185,6 +185,9 @@ void ControlChanged(TControl& control, Aspect what);
 void ControlGone(TControl& control);
 // The extent of the text in the font (the canvas's text metrics).
 Extent TextExtent(const TFont& font, const std::string& text);
+// How wide the text paints in the font on one line: its extent, or more where the ink of its last
+// glyph reaches past the glyph's advance (hinted glyphs can).
+int PaintedWidth(const TFont& font, const std::string& text);
 // The first item the list box shows.
 int ListTopIndex(const TListBox& list);
 

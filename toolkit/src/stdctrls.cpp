@@ -36,10 +36,10 @@ void TLabel::FontChanged() {
 void TLabel::Adjust() {
     if (!autoSize_ || WordWrap || GetAlign() != alNone)
         return;
-    TCanvas canvas;
-    canvas.Font.Assign(Font);
     const std::string text = GetCaption();
-    SetBounds(left_, top_, canvas.TextWidth(text), canvas.TextHeight(text));
+    // As wide as it paints, so that a glyph whose ink passes its advance is not cut.
+    SetBounds(left_, top_, toolkit_detail::PaintedWidth(Font, text),
+              toolkit_detail::TextExtent(Font, text).height);
 }
 
 const char* TLabel::ClassName() const {

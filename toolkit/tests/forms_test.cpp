@@ -296,6 +296,46 @@ TEST_F(FormsTest, TextMetricsGrowWithTheFont) {
     EXPECT_LT(canvas.TextHeight("1"), 80);
 }
 
+TEST_F(FormsTest, AnAutoSizedLabelFollowsItsCaptionAndFontUntilItsSizeIsItsOwn) {
+    auto* form = new TForm(Application);
+    auto* label = new TLabel(form);
+    label->Parent = form;
+    label->SetBounds(8, 16, 200, 40);
+    TCanvas canvas;
+    canvas.Font.Assign(label->Font);
+    label->Caption = "Volume";
+    EXPECT_EQ(label->Width, canvas.TextWidth("Volume"));
+    EXPECT_EQ(label->Height, canvas.TextHeight("Volume"));
+    EXPECT_EQ(label->Left, 8) << "it grows from where it stands";
+    EXPECT_EQ(label->Top, 16);
+    label->Font.Height = -21;
+    canvas.Font.Height = -21;
+    EXPECT_EQ(label->Width, canvas.TextWidth("Volume")) << "a new font sizes it anew";
+    EXPECT_EQ(label->Height, canvas.TextHeight("Volume"));
+    label->Caption = "";
+    EXPECT_EQ(label->Width, 0);
+
+    // Word-wrapped or with AutoSize cleared, the label keeps the size it was given.
+    const std::string wide = "A caption much wider than the label";
+    const auto given = [&](bool wrap, bool autoSize) {
+        auto* l = new TLabel(form);
+        l->Parent = form;
+        l->WordWrap = wrap;
+        l->AutoSize = autoSize;
+        l->SetBounds(0, 0, 50, 30);
+        l->Caption = wide;
+        return l;
+    };
+    EXPECT_EQ(given(true, true)->Width, 50);
+    TLabel* fixed = given(false, false);
+    EXPECT_EQ(fixed->Width, 50);
+    EXPECT_EQ(fixed->Height, 30);
+    fixed->AutoSize = true;
+    TCanvas own;
+    own.Font.Assign(fixed->Font);
+    EXPECT_EQ(fixed->Width, own.TextWidth(wide)) << "set again, it takes its caption's size";
+}
+
 TEST_F(FormsTest, ScreenSizeIsTheDesktops) {
     toolkitsim::SetScreen(800, 600, 120);
     EXPECT_EQ(Screen->Width(), 800);

@@ -51,6 +51,28 @@ void CheckScreen(TCustomForm& form, const std::string& name) {
     KeepScreenshot(form.Handle(), name);
 }
 
+// Each hint of the window's controls shown in its status bar: every one fits as it paints.
+void CheckHints(TCustomForm& form, TStatusBar& status, const std::string& name) {
+    std::vector<std::string> hints;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(form.Components(i)))
+            if (!std::string(control->Hint).empty())
+                hints.push_back(control->Hint);
+    ASSERT_FALSE(hints.empty()) << name;
+    const std::string shown = status.SimpleText;
+    for (const std::string& hint : hints) {
+        status.SimpleText = hint;
+        Pump(20);
+        std::vector<std::string> faults;
+        for (const std::string& fault : LayoutFaults(form))
+            if (fault.find("msctls_statusbar32") == 0)
+                faults.push_back(fault);
+        EXPECT_TRUE(faults.empty())
+            << name << " with the hint \"" << hint << "\":" << Joined(faults);
+    }
+    status.SimpleText = shown;
+}
+
 // Opens the dialog as the program does; act runs on it once it is shown and closes it.
 void Open(std::int16_t kind, std::function<void()> act) {
     wine_test::ActFromTimer(300, std::move(act));
@@ -128,7 +150,7 @@ TEST_F(Layout, TheSettingsDialogOpensWholeOnTheScreenAndShowsEachPageWholeDownTo
         GetWindowRect(d.Handle(), &opened);
         EXPECT_GE(opened.right - opened.left, 680) << "at least as designed";
         const TSize sizes[] = {{"opened", opened.right - opened.left, opened.bottom - opened.top},
-                               {"least", 580, 492}};
+                               {"least", d.Constraints.MinWidth, d.Constraints.MinHeight}};
         HWND tabs = WindowOf(*d.pcConfig);
         ASSERT_NE(tabs, nullptr);
         for (const TSize& size : sizes) {
@@ -144,6 +166,7 @@ TEST_F(Layout, TheSettingsDialogOpensWholeOnTheScreenAndShowsEachPageWholeDownTo
                 CheckScreen(d, std::string("config_") + size.name + "_page" + std::to_string(page));
             }
         }
+        CheckHints(d, *d.StatusBar, "config_least");
         Cancel(d.btnCancel);
     });
     EXPECT_TRUE(acted);
@@ -169,6 +192,7 @@ TEST_F(WizardLayout, TheFunctionWizardShowsEveryControlAndTextWhole) {
     Open(KindFuncwizard, [&] {
         acted = true;
         CheckScreen(*FFuncwizard, "func_wizard");
+        CheckHints(*FFuncwizard, *FFuncwizard->StatusBar, "func_wizard");
         Cancel(FFuncwizard->btnCancel);
     });
     EXPECT_TRUE(acted);
@@ -191,7 +215,7 @@ TEST_F(WizardLayout, TheCommandWizardShowsEachKindOfStepWholeDownToItsLeastSize)
         RECT opened{};
         GetWindowRect(w.Handle(), &opened);
         const TSize sizes[] = {{"opened", opened.right - opened.left, opened.bottom - opened.top},
-                               {"least", 500, 340}};
+                               {"least", w.Constraints.MinWidth, w.Constraints.MinHeight}};
         CheckScreen(w, "cmd_wizard_opened");
         HWND name = WindowOf(*w.eCmdName);
         SetFocus(name);
@@ -207,6 +231,7 @@ TEST_F(WizardLayout, TheCommandWizardShowsEachKindOfStepWholeDownToItsLeastSize)
                 CheckScreen(w, std::string("cmd_wizard_") + size.name + "_" + w.cmbType->Text());
             }
         }
+        CheckHints(w, *w.StatusBar, "cmd_wizard_least");
         Cancel(w.btnCancel);
     });
     EXPECT_TRUE(acted);

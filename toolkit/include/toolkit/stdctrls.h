@@ -18,7 +18,8 @@ class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner);
 
-    // While set, the label is as wide and high as its caption in its font.
+    // While set (and not word-wrapped or aligned), the label is as wide as its caption paints in
+    // its font, which is at least the caption's extent, and as high as the text.
     Property<bool, TLabel> AutoSize{this, &TLabel::GetAutoSize, &TLabel::SetAutoSize};
     bool WordWrap = false;
     bool Transparent = false;

@@ -68,6 +68,11 @@ Extent TextExtent(const TFont& font, const std::string& text) {
     return Extent{static_cast<int>(text.size()) * perChar, h < 0 ? -h + (-h + 4) / 8 : h};
 }
 
+// The host's glyphs paint within their advances.
+int PaintedWidth(const TFont& font, const std::string& text) {
+    return TextExtent(font, text).width;
+}
+
 int ListTopIndex(const TListBox&) {
     return 0;
 }

@@ -82,14 +82,18 @@ void PaintPanel(HDC dc, TPanel& panel, RECT r) {
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+} // namespace
+
 void PaintLabel(HDC dc, TLabel& label, RECT r) {
     if (!label.Transparent)
         Fill(dc, r, label.GetColor());
     const std::string text = label.GetCaption();
     if (text.empty())
         return;
-    // Drawn as the text stands: the texts shown are the program's data, not menu captions.
-    UINT flags = DT_EXPANDTABS | DT_NOPREFIX | (label.WordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+    // Drawn as the text stands: the texts shown are the program's data, not menu captions. The
+    // container clips to the label's box.
+    UINT flags =
+        DT_EXPANDTABS | DT_NOPREFIX | DT_NOCLIP | (label.WordWrap ? DT_WORDBREAK : DT_SINGLELINE);
     switch (label.Alignment) {
     case taLeftJustify:
         flags |= DT_LEFT;
@@ -113,6 +117,8 @@ void PaintLabel(HDC dc, TLabel& label, RECT r) {
                  label.GetEnabled() ? ToColorRef(label.Font.GetColor()) : ToColorRef(clGrayText));
     DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r, flags);
 }
+
+namespace {
 
 // Where the picture goes in the image: stretched, shrunk to fit keeping its proportions,
 // centred, as the image's flags say.

@@ -6,8 +6,11 @@
 
 #include "../internal.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+
+class TLabel;
 
 namespace toolkit_detail::win {
 
@@ -122,6 +125,11 @@ void RegisterWidgetClass(const char* name);
 
 // ---- fonts and colours (canvas_metrics.cpp) ----
 HFONT MakeFont(const TFont& font);
+// How wide the text paints on one line in the font: at least its extent (PaintedWidth above).
+int PaintedWidth(HFONT font, const std::string& text);
+// A top-down bitmap of 32 bits per pixel for the device context, its pixels at bits; nullptr when
+// it cannot be made.
+HBITMAP MakePixelBitmap(HDC dc, int width, int height, std::uint32_t*& bits);
 COLORREF ToColorRef(TColor color);
 
 // ---- painting (paint.cpp) ----
@@ -130,6 +138,8 @@ void PaintContainer(Widget& container, HDC dc);
 // The frame and caption of a group box, the cells of a grid (comctrl_widgets.cpp).
 void PaintGroupBox(HDC dc, TWinControl& group, const RECT& client);
 void PaintGrid(HDC dc, TWinControl& grid, const RECT& client);
+// A label's background and text in the rectangle, clipped by the device context only.
+void PaintLabel(HDC dc, TLabel& label, RECT r);
 // Fills the rectangle with the colour.
 void Fill(HDC dc, const RECT& r, TColor color);
 // WM_PAINT of a container, drawn off screen first.

@@ -2,17 +2,22 @@
 #include "layout_check.h"
 
 #include "presentation_support.h"
+#include "windows/widgets.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace wine_test {
 
 namespace {
+
+using toolkit_detail::win::MakeFont;
+using toolkit_detail::win::PaintedWidth;
 
 // Room a native control takes around its text: a push button's frame and margins, a check
 // box's box and the gap after it.
@@ -56,16 +61,6 @@ SIZE Extent(HFONT font, const std::string& text) {
 // The window's own font, as it answers WM_GETFONT.
 HFONT FontOf(HWND window) {
     return reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
-}
-
-// The model's font as the presentation makes it.
-HFONT MakeModelFont(const TFont& font) {
-    const TFontStyles style = font.GetStyle();
-    return CreateFontA(font.GetHeight(), 0, 0, 0, style.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
-                       style.Contains(fsItalic), style.Contains(fsUnderline),
-                       style.Contains(fsStrikeOut), RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       font.GetName().c_str());
 }
 
 RECT ClientOf(HWND window) {
@@ -128,11 +123,30 @@ void MustFit(TWalk& walk, HWND window, const std::string& text, HFONT font, int 
              int room) {
     if (text.empty())
         return;
-    const SIZE size = Extent(font, text);
-    if (size.cx + room > width || size.cy > height)
+    const int painted = PaintedWidth(font, text);
+    const int high = Extent(font, text).cy;
+    if (painted + room > width || high > height)
         Fault(walk, What(walk, window), InParent(window), text,
-              "the text needs " + std::to_string(size.cx + room) + "x" + std::to_string(size.cy) +
+              "the text needs " + std::to_string(painted + room) + "x" + std::to_string(high) +
                   ", the control has " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+// A disabled button's etched text is a picture of the text's own extent drawn twice, the second
+// time 1 pixel right and down: what a glyph paints past the extent is lost.
+void MustFitEtched(TWalk& walk, HWND window, const std::string& text, HFONT font, int width,
+                   int room) {
+    if (text.empty())
+        return;
+    const int extent = Extent(font, text).cx;
+    const int painted = PaintedWidth(font, text);
+    if (painted > extent)
+        Fault(walk, What(walk, window), InParent(window), text,
+              "disabled, its etched text keeps " + std::to_string(extent) + " pixels of the " +
+                  std::to_string(painted) + " it paints");
+    else if (extent + 1 + room > width)
+        Fault(walk, What(walk, window), InParent(window), text,
+              "disabled, its etched text needs " + std::to_string(extent + 1 + room) +
+                  ", the control has " + std::to_string(width));
 }
 
 void CheckTabs(TWalk& walk, HWND tabs) {
@@ -150,8 +164,7 @@ void CheckTabs(TWalk& walk, HWND tabs) {
         SendMessageA(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
         if (!Inside(r, client))
             Fault(walk, "tab", r, text, "the tab lies outside its tab control");
-        const SIZE size = Extent(font, text);
-        if (size.cx + kButtonMargin > r.right - r.left)
+        if (PaintedWidth(font, text) + kButtonMargin > r.right - r.left)
             Fault(walk, "tab", r, text, "the caption is wider than its tab");
     }
 }
@@ -175,10 +188,10 @@ void CheckCombo(TWalk& walk, HWND combo) {
         std::string item(static_cast<std::size_t>(length) + 1, '\0');
         SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
-        const SIZE size = Extent(font, item);
-        if (size.cx + room > listWidth)
+        const int painted = PaintedWidth(font, item);
+        if (painted + room > listWidth)
             Fault(walk, "ComboBox item", InParent(combo), item,
-                  "the item needs " + std::to_string(size.cx + room) + ", the list is " +
+                  "the item needs " + std::to_string(painted + room) + ", the list is " +
                       std::to_string(listWidth) + " wide");
     }
 }
@@ -214,12 +227,46 @@ void CheckList(TWalk& walk, HWND list) {
         SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
         const int height = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, i, 0));
-        const SIZE size = Extent(font, item);
-        if (size.cx + room > width || size.cy > height)
+        const int painted = PaintedWidth(font, item);
+        const int high = Extent(font, item).cy;
+        if (painted + room > width || high > height)
             Fault(walk, "ListBox item", InParent(list), item,
-                  "the item needs " + std::to_string(size.cx + room) + "x" +
-                      std::to_string(size.cy) + ", its row is " + std::to_string(width) + "x" +
-                      std::to_string(height));
+                  "the item needs " + std::to_string(painted + room) + "x" + std::to_string(high) +
+                      ", its row is " + std::to_string(width) + "x" + std::to_string(height));
+    }
+}
+
+// Each panel's text within its panel: the text stands 3 pixels in from the panel's edge, a
+// pixel wide on each side, and the size grip covers the end of the last panel.
+void CheckStatusBar(TWalk& walk, HWND bar) {
+    const HFONT font = FontOf(bar);
+    const RECT client = ClientOf(bar);
+    const bool simple = SendMessageA(bar, SB_ISSIMPLE, 0, 0) != 0;
+    const int parts = simple ? 1 : static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0));
+    const int end = (GetWindowLongA(bar, GWL_STYLE) & SBARS_SIZEGRIP)
+                        ? client.right - GetSystemMetrics(SM_CXVSCROLL) - 1
+                        : client.right;
+    for (int i = 0; i < parts; ++i) {
+        // The simple panel answers as panel 0.
+        const WPARAM part = static_cast<WPARAM>(i);
+        const int length = LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, part, 0));
+        if (length <= 0)
+            continue;
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        SendMessageA(bar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        // Tabs only place the text.
+        text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+        RECT r{};
+        SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(&r));
+        const int width = std::min<int>(r.right, end) - r.left;
+        const int needed = PaintedWidth(font, text) + 5;
+        const int high = Extent(font, text).cy;
+        if (needed > width || high > r.bottom - r.top - 2)
+            Fault(walk, What(walk, bar) + " panel " + std::to_string(i), r, text,
+                  "the text needs " + std::to_string(needed) + "x" + std::to_string(high) +
+                      ", the panel shows " + std::to_string(width) + "x" +
+                      std::to_string(r.bottom - r.top - 2));
     }
 }
 
@@ -239,18 +286,20 @@ void CheckWindow(TWalk& walk, HWND window) {
     const std::string text = CaptionOf(walk, window);
     if (_stricmp(cls.c_str(), "Button") == 0) {
         const LONG kind = GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
-        if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)
-            MustFit(walk, window, text, font, client.right, client.bottom, kButtonMargin);
-        else if (kind == BS_GROUPBOX)
-            MustFit(walk, window, text, font, client.right, client.bottom, kGroupCaptionRoom);
-        else
-            MustFit(walk, window, text, font, client.right, client.bottom, kCheckRoom);
+        const int room = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? kButtonMargin
+                         : kind == BS_GROUPBOX                             ? kGroupCaptionRoom
+                                                                           : kCheckRoom;
+        MustFit(walk, window, text, font, client.right, client.bottom, room);
+        if (!IsWindowEnabled(window) && kind != BS_GROUPBOX)
+            MustFitEtched(walk, window, text, font, client.right, room);
     } else if (cls == "TGroupBox") {
         MustFit(walk, window, text, font, client.right, client.bottom, kGroupCaptionRoom);
     } else if (cls == "TPanel") {
         MustFit(walk, window, text, font, client.right, client.bottom, 4);
     } else if (_stricmp(cls.c_str(), WC_TABCONTROLA) == 0) {
         CheckTabs(walk, window);
+    } else if (_stricmp(cls.c_str(), STATUSCLASSNAMEA) == 0) {
+        CheckStatusBar(walk, window);
     } else if (_stricmp(cls.c_str(), "ComboBox") == 0) {
         CheckCombo(walk, window);
     } else if (_stricmp(cls.c_str(), "ListBox") == 0) {
@@ -261,7 +310,43 @@ void CheckWindow(TWalk& walk, HWND window) {
     }
 }
 
-// The model's shown controls without a window of their own, and the titles of its grids.
+// Where the label's painter draws, in the label's coordinates, without the clip its container
+// sets: its box, and past it where the text does not fit.
+RECT PaintedBox(TLabel& label) {
+    constexpr int kRoomX = 256;
+    constexpr int kRoomY = 128;
+    constexpr std::uint32_t kUnpainted = 0x010203;
+    const int width = label.Width + 2 * kRoomX;
+    const int height = label.Height + 2 * kRoomY;
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::uint32_t* pixels = nullptr;
+    HBITMAP bitmap = toolkit_detail::win::MakePixelBitmap(dc, width, height, pixels);
+    RECT box{0, 0, label.Width, label.Height};
+    if (!bitmap) {
+        DeleteDC(dc);
+        return box;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::fill_n(pixels, width * height, kUnpainted);
+    SetViewportOrgEx(dc, kRoomX, kRoomY, nullptr);
+    toolkit_detail::win::PaintLabel(dc, label, RECT{0, 0, label.Width, label.Height});
+    GdiFlush();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFFu) != kUnpainted) {
+                box.left = std::min<LONG>(box.left, x - kRoomX);
+                box.right = std::max<LONG>(box.right, x - kRoomX + 1);
+                box.top = std::min<LONG>(box.top, y - kRoomY);
+                box.bottom = std::max<LONG>(box.bottom, y - kRoomY + 1);
+            }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return box;
+}
+
+// The model's shown controls without a window of their own, the titles of its grids, and a
+// grid's first row.
 void CheckPainted(TWalk& walk, TWinControl& container, HWND window) {
     const RECT client = ClientOf(window);
     for (int i = 0; i < container.ControlCount(); ++i) {
@@ -287,38 +372,51 @@ void CheckPainted(TWalk& walk, TWinControl& container, HWND window) {
             Fault(walk, what, r, text,
                   "lies outside the client area [0,0," + std::to_string(client.right) + "," +
                       std::to_string(client.bottom) + "] of " + container.Name);
+        if (auto* speed = dynamic_cast<TSpeedButton*>(control); speed && !text.empty()) {
+            // Its caption stands inside a frame of 2 pixels unless the button is flat.
+            const HFONT font = MakeFont(speed->Font);
+            const int needed = PaintedWidth(font, text) + (speed->Flat ? 0 : 4);
+            const int high = Extent(font, text).cy;
+            DeleteObject(font);
+            if (needed > control->Width || high > control->Height)
+                Fault(walk, what, r, text,
+                      "the text needs " + std::to_string(needed) + "x" + std::to_string(high) +
+                          ", the button has " + std::to_string(control->Width) + "x" +
+                          std::to_string(control->Height));
+        }
         if (text.empty() || !dynamic_cast<TLabel*>(control))
             continue;
-        auto* label = static_cast<TLabel*>(control);
-        HFONT font = MakeModelFont(label->Font);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
-        RECT measured{0, 0, label->WordWrap ? control->Width : 100000, 0};
-        DrawTextA(dc, text.data(), static_cast<int>(text.size()), &measured,
-                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS |
-                      (label->WordWrap ? DT_WORDBREAK : DT_SINGLELINE));
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(font);
-        if (measured.right > control->Width || measured.bottom > control->Height)
+        const RECT ink = PaintedBox(*static_cast<TLabel*>(control));
+        if (!Inside(ink, RECT{0, 0, control->Width, control->Height}))
             Fault(walk, what, r, text,
-                  "the text needs " + std::to_string(measured.right) + "x" +
-                      std::to_string(measured.bottom) + ", the label has " +
-                      std::to_string(control->Width) + "x" + std::to_string(control->Height));
+                  "the text paints [" + std::to_string(ink.left) + "," + std::to_string(ink.top) +
+                      "," + std::to_string(ink.right) + "," + std::to_string(ink.bottom) +
+                      "], the label has " + std::to_string(control->Width) + "x" +
+                      std::to_string(control->Height));
     }
     if (auto* grid = dynamic_cast<TStringGrid*>(&container); grid && grid->FixedRows > 0) {
         // Every column's title as if scrolled into view: a title is whole or "...".
         // The grid paints with the model's font.
-        const HFONT font = MakeModelFont(grid->Font);
+        const HFONT font = MakeFont(grid->Font);
         for (int col = 0; col < grid->ColCount; ++col) {
             const std::string title = grid->Cells(col, 0);
-            const SIZE size = Extent(font, title);
-            if (!title.empty() && size.cx + kCellMargin > grid->ColWidths(col))
+            const int needed = PaintedWidth(font, title) + kCellMargin;
+            if (!title.empty() && needed > grid->ColWidths(col))
                 Fault(walk, "title of " + grid->Name, grid->CellRect(col, 0), title,
-                      "the title needs " + std::to_string(size.cx + kCellMargin) +
-                          ", its column is " + std::to_string(grid->ColWidths(col)));
+                      "the title needs " + std::to_string(needed) + ", its column is " +
+                          std::to_string(grid->ColWidths(col)));
         }
         DeleteObject(font);
+    }
+    if (auto* grid = dynamic_cast<TCustomGrid*>(&container);
+        grid && grid->RowCount > grid->FixedRows) {
+        // Below the fixed rows at least one whole row, each row with its grid line.
+        const int rows = client.bottom - grid->FixedRows * (grid->DefaultRowHeight + 1);
+        if (rows < grid->DefaultRowHeight + 1)
+            Fault(walk, What(walk, window), InParent(window), "",
+                  "shows no whole row: " + std::to_string(std::max(0, rows)) +
+                      " pixels below its titles, a row needs " +
+                      std::to_string(grid->DefaultRowHeight + 1));
     }
 }
 

@@ -12,8 +12,10 @@ namespace wine_test {
 
 // What is wrong with the window's layout, one line per fault, each naming the control, its
 // rectangle and its text. The real windows are walked (EnumChildWindows) for the windowed
-// controls; the form's model gives what it paints without a window of its own (labels, speed
-// buttons, grid titles). An empty list is a usable window.
+// controls, status bar panels among them; the form's model gives what it paints without a window
+// of its own (labels, speed buttons, grid titles, a grid's first row). Texts count as wide as they
+// paint, with the ink a glyph puts past its advance; a disabled button's etched caption keeps
+// only its extent. An empty list is a usable window.
 std::vector<std::string> LayoutFaults(TCustomForm& form);
 
 // The real window of a windowed control of a shown form, found among its parent's windows by
