@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class RuntimeTest : public SimMachineTest {
@@ -64,11 +65,18 @@ inline TCmdStep Step(const std::string& name, int step, int count, int type,
     return s;
 }
 
+// The bytes of one record as a record file holds it.
+template <class T>
+std::string Bytes(const T& record) {
+    static_assert(std::is_trivially_copyable_v<T>, "a record, not a container of them");
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
 // The bytes of a record file holding the records.
 template <class T>
 std::string Bytes(const std::vector<T>& records) {
     std::string s;
     for (const T& r : records)
-        s.append(reinterpret_cast<const char*>(&r), sizeof r);
+        s += Bytes(r);
     return s;
 }

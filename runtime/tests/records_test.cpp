@@ -15,11 +15,6 @@ namespace {
 
 class RecordFileTest : public RuntimeTest {};
 
-template <class T>
-std::string Bytes(const T& record) {
-    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
 #pragma pack(push, 1)
 // A field between two guards, to see whether a write leaves its field.
 struct TGuarded {
